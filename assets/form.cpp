@@ -51,6 +51,13 @@ canvas::SpriteTemplate withPicture(canvas::Bytes picture, bool playGif, canvas::
 } // namespace
 
 const Form gameForm{
+    .program = {
+        .name = assets::productName,
+        .version = assets::version,
+        .executableName = assets::executableName,
+        .desktopFileName = assets::desktopFileName,
+        .icon = assets::iconPng,
+    },
     .window = {
         .id = 窗口,
         .geometry = {.left = 50, .top = 50, .width = 808, .height = 830},

@@ -122,6 +122,8 @@ void onWatchedKey(std::int32_t, std::int32_t) { ++seen.watchedKeyEvents; }
 toolkit::Form testForm()
 {
     toolkit::Form form;
+    form.program = {.name = "Toolkit test", .version = "0.1", .executableName = "toolkit-test",
+                    .desktopFileName = "org.example.toolkit-test", .icon = squarePng()};
     form.window.id = windowId;
     form.window.geometry = {50, 50, 208, 230};
     form.window.title = "Toolkit test 窗口";
@@ -207,7 +209,8 @@ TEST_F(ToolkitTest, WindowIsBuiltHiddenRaisesCreatedOnceThenShows)
     ASSERT_NE(window, nullptr);
     toolkit::CanvasWidget& canvasWidget = window->canvasWidget();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(QCoreApplication::applicationName(), QString("Vellmora - Okandu"));
+    EXPECT_EQ(QCoreApplication::applicationName(), QString("Toolkit test"));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QString("org.example.toolkit-test"));
     EXPECT_FALSE(window->windowIcon().isNull());   // the program icon
     EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Toolkit test 窗口"));
     const Qt::WindowFlags flags = window->windowFlags();

@@ -1,7 +1,5 @@
 #include "platform/toolkit/application.h"
 
-#include "assets/embedded.h"
-#include "assets/version.h"
 #include "platform/sound/sound.h"
 #include "platform/toolkit/canvas_widget.h"
 #include "platform/toolkit/controls.h"
@@ -253,7 +251,7 @@ void initialise(const Form& form)
     if (!QCoreApplication::instance()) {
         // The game reads no command line: Qt gets the program's name only.
         static int argc = 1;
-        static std::string programName{assets::executableName};
+        static std::string programName{form.program.executableName};
         static char* argv[] = {programName.data(), nullptr};
         // A scaled screen draws each canvas pixel as a whole block of screen
         // pixels: 1:1 on a screen scaled by 1.5, 2 x 2 from 1.75 up. Rounding
@@ -266,11 +264,12 @@ void initialise(const Form& form)
         std::fputs("The toolkit needs a QApplication, and another kind of application object exists.\n", stderr);
         return;
     }
-    QCoreApplication::setApplicationName(qStringOf(assets::productName));
-    QCoreApplication::setApplicationVersion(qStringOf(assets::version));
-    QGuiApplication::setDesktopFileName(qStringOf(assets::desktopFileName));
+    const ProgramForm& program = form.program;
+    QCoreApplication::setApplicationName(qStringOf(program.name));
+    QCoreApplication::setApplicationVersion(qStringOf(program.version));
+    QGuiApplication::setDesktopFileName(qStringOf(program.desktopFileName));
     loadQtTranslations(s);
-    const QImage icon = imageOf(assets::iconPng);
+    const QImage icon = imageOf(program.icon);
     if (!icon.isNull())
         QApplication::setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     if (!s.keyFilter) {

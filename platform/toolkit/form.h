@@ -105,8 +105,20 @@ struct TemplateForm {
     canvas::SpriteTemplate properties;
 };
 
-// The whole window form: the window, its one sprite canvas and its sprite templates.
+// Who the program is, as the desktop sees it: what the version record and the
+// program icon say, and the desktop entry that installs it.
+struct ProgramForm {
+    std::string_view name;                 // the product name
+    std::string_view version;
+    std::string_view executableName;
+    std::string_view desktopFileName;      // the installed .desktop file, less its suffix
+    canvas::Bytes icon;                    // a PNG; the icon of every window that has none of its own
+};
+
+// The whole form: the program, its window, the window's one sprite canvas and
+// its sprite templates.
 struct Form {
+    ProgramForm program;
     WindowForm window;
     CanvasForm canvas;
     std::array<TemplateForm, 3> templates;
