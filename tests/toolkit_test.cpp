@@ -541,6 +541,21 @@ TEST(Sound, SoundsOverlapAndBadDataPlaysNothing)
     sound::open();
 }
 
+// The mixer starts with a fixed number of channels; more sounds than that
+// at once must all be heard, none cut off and none dropped.
+TEST(Sound, ANewSoundNeverDropsOneAlreadyPlaying)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sound::close();
+    sound::open();
+    constexpr int sounds = 40;
+    for (int i = 0; i < sounds; ++i)
+        sound::playSound(silenceWav(), false);
+    EXPECT_EQ(sound::playingCount(), sounds);
+    sound::close();
+    sound::open();
+}
+
 TEST(Sound, WithoutADeviceEveryPlayIsSilent)
 {
     sound::close();
