@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -427,6 +429,87 @@ TEST_F(CanvasMouseTest, ButtonEventsReachTheCanvasWithTheSpriteHit)
     QTest::mouseRelease(widget_.get(), Qt::RightButton, {}, QPoint(15, 15));
     QTest::mousePress(widget_.get(), Qt::LeftButton, {}, QPoint(50, 50));
     EXPECT_THAT(log_, ElementsAre("press 1", "release 1 1", "double 1", "release 1 0", "press 0"));
+}
+
+// Presses as the window system delivers them, with their own timestamps, so
+// that Qt's double-click detection sees them as it sees a player's hand.
+class CanvasDoubleClickTest : public CanvasMouseTest {
+protected:
+    enum class Where { canvas, otherWindow };
+    struct Press {
+        Where where = Where::canvas;
+        int afterMs = 0;   // since the previous press
+    };
+
+    void SetUp() override
+    {
+        CanvasMouseTest::SetUp();
+        // Another top-level window of the program lying over the canvas, as
+        // the message box can: its presses land where the canvas's do.
+        other_.setGeometry(widget_->geometry());
+        other_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
+    }
+
+    void pressAndRelease(const std::vector<Press>& presses)
+    {
+        constexpr QPoint at{15, 15};   // on the sprite
+        for (const Press& press : presses) {
+            QWidget& target = press.where == Where::canvas ? *widget_ : other_;
+            QWindow* window = target.windowHandle();
+            timestamp_ += press.afterMs;
+            const QPointF global = target.mapToGlobal(QPointF(at));
+            qt_handleMouseEvent(window, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, Qt::NoModifier, timestamp_);
+            qt_handleMouseEvent(window, QPointF(at), global, Qt::NoButton, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, Qt::NoModifier, timestamp_ + 20);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::vector<std::string> pressesOnly() const
+    {
+        std::vector<std::string> presses;
+        std::copy_if(log_.begin(), log_.end(), std::back_inserter(presses),
+                     [](const std::string& entry) { return entry.rfind("press", 0) == 0 || entry.rfind("double", 0) == 0; });
+        return presses;
+    }
+
+    QWidget other_;
+    // Far from QTest's own clock, and far apart from one test to the next.
+    int timestamp_ = 10'000'000 + 100'000 * ::testing::UnitTest::GetInstance()->random_seed();
+};
+
+TEST_F(CanvasDoubleClickTest, ADoubleClickIsTwoPressesOnTheCanvas)
+{
+    using Presses = std::vector<Press>;
+    struct Case {
+        const char* what;
+        Presses presses;
+        std::vector<std::string> seen;
+    };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const std::vector<Case> cases = {
+        {"two quick presses on the canvas", Presses{{Where::canvas, 0}, {Where::canvas, 120}},
+         {"press 1", "double 1"}},
+        {"a slow second press", Presses{{Where::canvas, 0}, {Where::canvas, interval + 50}}, {"press 1", "press 1"}},
+        {"a click elsewhere, then a quick press here",
+         Presses{{Where::otherWindow, 0}, {Where::canvas, 120}}, {"press 1"}},
+        {"a click elsewhere, then two quick presses here",
+         Presses{{Where::otherWindow, 0}, {Where::canvas, 120}, {Where::canvas, 120}}, {"press 1", "double 1"}},
+        {"a press here, one elsewhere, one here",
+         Presses{{Where::canvas, 0}, {Where::otherWindow, 100}, {Where::canvas, 100}}, {"press 1", "press 1"}},
+        {"three quick presses here", Presses{{Where::canvas, 0}, {Where::canvas, 100}, {Where::canvas, 100}},
+         {"press 1", "double 1", "press 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        timestamp_ += 10 * interval;   // nothing pairs with the case before
+        log_.clear();
+        pressAndRelease(c.presses);
+        EXPECT_EQ(pressesOnly(), c.seen);
+    }
 }
 
 TEST_F(CanvasMouseTest, MovesAreInCanvasPixelsAndNothingOffTheCanvasCounts)
