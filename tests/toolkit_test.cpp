@@ -303,6 +303,72 @@ TEST_F(ToolkitTest, KeyboardStateFollowsKeyEventsOfAnyWindow)
     EXPECT_FALSE(keys.isDown(112));
 }
 
+// Native key codes as X11 and Wayland give them: XKB's numbering, evdev
+// codes plus 8. Qt's key code follows the symbol the modifiers make.
+namespace nativeKey {
+constexpr quint32 escape = 9, seven = 16, a = 38, controlLeft = 37, shiftLeft = 50, altLeft = 64, f1 = 67,
+                  controlRight = 105;
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeCode)
+{
+    QKeyEvent event(type, qtKey, modifiers, nativeCode, 0, 0);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+TEST_F(ToolkitTest, AKeyWithANativeCodeIsTheKeyWithoutModifiers)
+{
+    struct Case {
+        int qtKey;   // as Qt names the key with the modifiers held
+        Qt::KeyboardModifiers modifiers;
+        quint32 nativeCode;
+        std::int32_t code;
+    };
+    QWidget widget;
+    const canvas::KeyboardState& keys = toolkit::keyboardState();
+    for (const Case& c : {Case{Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1, 112},
+                          Case{Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft, 18},
+                          Case{Qt::Key_Control, {}, nativeKey::controlRight, 17},
+                          Case{Qt::Key_Ampersand, Qt::ShiftModifier, nativeKey::seven, '7'},
+                          Case{Qt::Key_A, Qt::ShiftModifier, nativeKey::a, 'A'},
+                          Case{Qt::Key_Escape, {}, nativeKey::escape, 27}}) {
+        sendKey(&widget, QEvent::KeyPress, c.qtKey, c.modifiers, c.nativeCode);
+        EXPECT_TRUE(keys.isDown(c.code)) << "native code " << c.nativeCode;
+        sendKey(&widget, QEvent::KeyRelease, c.qtKey, c.modifiers, c.nativeCode);
+        EXPECT_FALSE(keys.isDown(c.code)) << "native code " << c.nativeCode;
+    }
+}
+
+// F1 stays F1 from going down to coming up while modifiers come and go, and
+// the modifier bits count the Ctrl, Shift and Alt keys down, whatever Qt
+// calls them.
+TEST_F(ToolkitTest, WatchedKeysAreThePhysicalKeysAndTheModifiersAreKeysDown)
+{
+    toolkit::loadFirstWindow(windowId);
+    QWidget* canvasWidget = &toolkit::gameWindow()->canvasWidget();
+    const canvas::KeyboardState& keys = toolkit::keyboardState();
+
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Shift, {}, nativeKey::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier | Qt::MetaModifier, nativeKey::f1);
+    EXPECT_TRUE(keys.isDown(112));
+    EXPECT_EQ(keys.modifierBits(), 6);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier | Qt::MetaModifier,
+            nativeKey::controlLeft);
+    EXPECT_EQ(keys.modifierBits(), 7);
+    // With Ctrl and Alt held F1 is a console switch to Qt, and still F1 here.
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::MetaModifier,
+            nativeKey::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+    EXPECT_TRUE(keys.isDown(112));
+    EXPECT_EQ(keys.modifierBits(), 5);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+    EXPECT_FALSE(keys.isDown(112));
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, nativeKey::altLeft);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, nativeKey::controlLeft);
+    EXPECT_EQ(keys.modifierBits(), 0);
+}
+
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)
 {
     struct Case {
