@@ -68,7 +68,7 @@ private:
         Qt::MouseButton button = Qt::NoButton;
         quint64 timestamp = 0;
         QPointF globalPosition;
-        bool qtCalledItADoubleClick = false;
+        bool qtCalledItADoubleClick = false;   // then Qt pairs no later press with it
     };
     std::optional<Press> lastPress_;
 };
