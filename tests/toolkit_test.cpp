@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QStyleHints>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -304,6 +306,72 @@ TEST_F(ToolkitTest, KeyboardStateFollowsKeyEventsOfAnyWindow)
     EXPECT_FALSE(keys.isDown(112));
 }
 
+// Native key codes as X11 and Wayland give them: XKB's numbering, evdev
+// codes plus 8. Qt's key code follows the symbol the modifiers make.
+namespace nativeKey {
+constexpr quint32 escape = 9, seven = 16, a = 38, controlLeft = 37, shiftLeft = 50, altLeft = 64, f1 = 67,
+                  controlRight = 105;
+}
+
+void sendKey(QWidget* to, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeCode)
+{
+    QKeyEvent event(type, qtKey, modifiers, nativeCode, 0, 0);
+    QCoreApplication::sendEvent(to, &event);
+}
+
+TEST_F(ToolkitTest, AKeyWithANativeCodeIsTheKeyWithoutModifiers)
+{
+    struct Case {
+        int qtKey;   // as Qt names the key with the modifiers held
+        Qt::KeyboardModifiers modifiers;
+        quint32 nativeCode;
+        std::int32_t code;
+    };
+    QWidget widget;
+    const canvas::KeyboardState& keys = toolkit::keyboardState();
+    for (const Case& c : {Case{Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1, 112},
+                          Case{Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft, 18},
+                          Case{Qt::Key_Control, {}, nativeKey::controlRight, 17},
+                          Case{Qt::Key_Ampersand, Qt::ShiftModifier, nativeKey::seven, '7'},
+                          Case{Qt::Key_A, Qt::ShiftModifier, nativeKey::a, 'A'},
+                          Case{Qt::Key_Escape, {}, nativeKey::escape, 27}}) {
+        sendKey(&widget, QEvent::KeyPress, c.qtKey, c.modifiers, c.nativeCode);
+        EXPECT_TRUE(keys.isDown(c.code)) << "native code " << c.nativeCode;
+        sendKey(&widget, QEvent::KeyRelease, c.qtKey, c.modifiers, c.nativeCode);
+        EXPECT_FALSE(keys.isDown(c.code)) << "native code " << c.nativeCode;
+    }
+}
+
+// F1 stays F1 from going down to coming up while modifiers come and go, and
+// the modifier bits count the Ctrl, Shift and Alt keys down, whatever Qt
+// calls them.
+TEST_F(ToolkitTest, WatchedKeysAreThePhysicalKeysAndTheModifiersAreKeysDown)
+{
+    toolkit::loadFirstWindow(windowId);
+    QWidget* canvasWidget = &toolkit::gameWindow()->canvasWidget();
+    const canvas::KeyboardState& keys = toolkit::keyboardState();
+
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Shift, {}, nativeKey::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier | Qt::MetaModifier, nativeKey::f1);
+    EXPECT_TRUE(keys.isDown(112));
+    EXPECT_EQ(keys.modifierBits(), 6);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier | Qt::MetaModifier,
+            nativeKey::controlLeft);
+    EXPECT_EQ(keys.modifierBits(), 7);
+    // With Ctrl and Alt held F1 is a console switch to Qt, and still F1 here.
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::MetaModifier,
+            nativeKey::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+    EXPECT_TRUE(keys.isDown(112));
+    EXPECT_EQ(keys.modifierBits(), 5);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+    EXPECT_FALSE(keys.isDown(112));
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, nativeKey::altLeft);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, nativeKey::controlLeft);
+    EXPECT_EQ(keys.modifierBits(), 0);
+}
+
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)
 {
     struct Case {
@@ -432,6 +500,87 @@ TEST_F(CanvasMouseTest, ButtonEventsReachTheCanvasWithTheSpriteHit)
     EXPECT_THAT(log_, ElementsAre("press 1", "release 1 1", "double 1", "release 1 0", "press 0"));
 }
 
+// Presses as the window system delivers them, with their own timestamps, so
+// that Qt's double-click detection sees them as it sees a player's hand.
+class CanvasDoubleClickTest : public CanvasMouseTest {
+protected:
+    enum class Where { canvas, otherWindow };
+    struct Press {
+        Where where = Where::canvas;
+        int afterMs = 0;   // since the previous press
+    };
+
+    void SetUp() override
+    {
+        CanvasMouseTest::SetUp();
+        // Another top-level window of the program lying over the canvas, as
+        // the message box can: its presses land where the canvas's do.
+        other_.setGeometry(widget_->geometry());
+        other_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&other_));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget_.get()));
+    }
+
+    void pressAndRelease(const std::vector<Press>& presses)
+    {
+        constexpr QPoint at{15, 15};   // on the sprite
+        for (const Press& press : presses) {
+            QWidget& target = press.where == Where::canvas ? *widget_ : other_;
+            QWindow* window = target.windowHandle();
+            timestamp_ += press.afterMs;
+            const QPointF global = target.mapToGlobal(QPointF(at));
+            qt_handleMouseEvent(window, QPointF(at), global, Qt::LeftButton, Qt::LeftButton,
+                                QEvent::MouseButtonPress, Qt::NoModifier, timestamp_);
+            qt_handleMouseEvent(window, QPointF(at), global, Qt::NoButton, Qt::LeftButton,
+                                QEvent::MouseButtonRelease, Qt::NoModifier, timestamp_ + 20);
+            QCoreApplication::processEvents();
+        }
+    }
+
+    std::vector<std::string> pressesOnly() const
+    {
+        std::vector<std::string> presses;
+        std::copy_if(log_.begin(), log_.end(), std::back_inserter(presses),
+                     [](const std::string& entry) { return entry.rfind("press", 0) == 0 || entry.rfind("double", 0) == 0; });
+        return presses;
+    }
+
+    QWidget other_;
+    // Far from QTest's own clock, and far apart from one test to the next.
+    int timestamp_ = 10'000'000 + 100'000 * ::testing::UnitTest::GetInstance()->random_seed();
+};
+
+TEST_F(CanvasDoubleClickTest, ADoubleClickIsTwoPressesOnTheCanvas)
+{
+    using Presses = std::vector<Press>;
+    struct Case {
+        const char* what;
+        Presses presses;
+        std::vector<std::string> seen;
+    };
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    const std::vector<Case> cases = {
+        {"two quick presses on the canvas", Presses{{Where::canvas, 0}, {Where::canvas, 120}},
+         {"press 1", "double 1"}},
+        {"a slow second press", Presses{{Where::canvas, 0}, {Where::canvas, interval + 50}}, {"press 1", "press 1"}},
+        {"a click elsewhere, then a quick press here",
+         Presses{{Where::otherWindow, 0}, {Where::canvas, 120}}, {"press 1"}},
+        {"a click elsewhere, then two quick presses here",
+         Presses{{Where::otherWindow, 0}, {Where::canvas, 120}, {Where::canvas, 120}}, {"press 1", "double 1"}},
+        {"a press here, one elsewhere, one here",
+         Presses{{Where::canvas, 0}, {Where::otherWindow, 100}, {Where::canvas, 100}}, {"press 1", "press 1"}},
+        {"three quick presses here", Presses{{Where::canvas, 0}, {Where::canvas, 100}, {Where::canvas, 100}},
+         {"press 1", "double 1", "press 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        timestamp_ += 10 * interval;   // nothing pairs with the case before
+        log_.clear();
+        pressAndRelease(c.presses);
+        EXPECT_EQ(pressesOnly(), c.seen);
+    }
+}
+
 TEST_F(CanvasMouseTest, MovesAreInCanvasPixelsAndNothingOffTheCanvasCounts)
 {
     QTest::mousePress(widget_.get(), Qt::LeftButton, {}, QPoint(15, 15));
@@ -541,6 +690,21 @@ TEST(Sound, SoundsOverlapAndBadDataPlaysNothing)
     sound::close();
     sound::close();
     EXPECT_EQ(sound::playingCount(), 0);
+    sound::open();
+}
+
+// The mixer starts with a fixed number of channels; more sounds than that
+// at once must all be heard, none cut off and none dropped.
+TEST(Sound, ANewSoundNeverDropsOneAlreadyPlaying)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sound::close();
+    sound::open();
+    constexpr int sounds = 40;
+    for (int i = 0; i < sounds; ++i)
+        sound::playSound(silenceWav(), false);
+    EXPECT_EQ(sound::playingCount(), sounds);
+    sound::close();
     sound::open();
 }
 

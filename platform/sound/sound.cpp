@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -20,8 +21,7 @@ namespace {
 constexpr int sampleRate = 44100;
 constexpr int outputChannels = 2;
 constexpr int bufferFrames = 1024;
-// Enough mixer channels that a new sound finds a free one and never has to
-// stop one already playing.
+// Mixer channels to start with; more are added whenever all are busy.
 constexpr int mixerChannels = 16;
 
 struct Output {
@@ -167,10 +167,18 @@ void playSound(canvas::Bytes wav, bool loop)
     auto it = out.chunks.find(block);
     if (it == out.chunks.end())
         it = out.chunks.emplace(block, loadChunk(wav)).first;
-    // Channel -1 takes a free channel; when none is free the new sound is
-    // dropped rather than one already playing cut off.
-    if (Mix_Chunk* chunk = it->second)
-        sdl()->PlayChannel(-1, chunk, loop ? -1 : 0);
+    Mix_Chunk* chunk = it->second;
+    if (!chunk)
+        return;
+    // Channel -1 takes a free channel. When every one is busy the mixer
+    // gets more, so that the new sound neither cuts one off nor is dropped.
+    const int loops = loop ? -1 : 0;
+    if (sdl()->PlayChannel(-1, chunk, loops) != -1)
+        return;
+    // A channel that came free meanwhile serves as well as a new one.
+    if (const int channels = sdl()->AllocateChannels(-1); sdl()->Playing(-1) >= channels)
+        sdl()->AllocateChannels(std::max(channels * 2, mixerChannels));
+    sdl()->PlayChannel(-1, chunk, loops);
 }
 
 bool canPlay(canvas::Bytes wav)

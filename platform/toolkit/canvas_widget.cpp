@@ -2,10 +2,12 @@
 
 #include "platform/toolkit/application.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleHints>
 
 #include <algorithm>
 #include <chrono>
@@ -54,6 +56,8 @@ CanvasWidget::CanvasWidget(const CanvasForm& form, QWidget* parent)
     if (!form.visible)
         hide();
 
+    QCoreApplication::instance()->installEventFilter(this);
+
     tickTimer_.setTimerType(Qt::PreciseTimer);
     connect(&tickTimer_, &QTimer::timeout, this, [this] { tick(); });
     canvas_->events.tickWorkAdded = [this] { tickSoonerIfNeeded(); };
@@ -100,20 +104,62 @@ void CanvasWidget::forwardToCanvas(Call call)
     }
 }
 
-void CanvasWidget::mousePressEvent(QMouseEvent* event)
+void CanvasWidget::mousePressEvent(QMouseEvent* event) { buttonPressed(*event, false); }
+
+// Qt sends this in place of the second press of a double-click.
+void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) { buttonPressed(*event, true); }
+
+void CanvasWidget::buttonPressed(const QMouseEvent& event, bool qtSaysDoubleClick)
 {
-    const CanvasPoint at = canvasPointOf(*event);
-    if (event->button() == Qt::LeftButton && isOnCanvas(at.x, at.y))
+    const bool secondPress = isSecondPressOfDoubleClick(event, qtSaysDoubleClick);
+    const CanvasPoint at = canvasPointOf(event);
+    if (event.button() != Qt::LeftButton || !isOnCanvas(at.x, at.y))
+        return;
+    if (secondPress)
+        forwardToCanvas([at](canvas::SpriteCanvas& c) { c.leftButtonDoubleClicked(at.x, at.y); });
+    else
         forwardToCanvas([at](canvas::SpriteCanvas& c) { c.leftButtonPressed(at.x, at.y); });
 }
 
-// Qt sends this in place of the second press of a double-click; the default
-// would turn it into an ordinary press.
-void CanvasWidget::mouseDoubleClickEvent(QMouseEvent* event)
+// A double-click is two presses on the canvas. Qt pairs a press with the
+// program's previous press wherever that went, the message box's OK
+// button included, so its word counts only when that press was here. And
+// where Qt has spent a press on such a pairing, the next press here is
+// paired by the same rule of time, distance and button.
+bool CanvasWidget::isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick)
 {
-    const CanvasPoint at = canvasPointOf(*event);
-    if (event->button() == Qt::LeftButton && isOnCanvas(at.x, at.y))
-        forwardToCanvas([at](canvas::SpriteCanvas& c) { c.leftButtonDoubleClicked(at.x, at.y); });
+    const std::optional<Press> first = std::exchange(lastPress_, std::nullopt);
+    bool second = false;
+    if (first && qtSaysDoubleClick) {
+        second = true;
+    } else if (first && first->qtCalledItADoubleClick) {
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const QPointF distance = event.globalPosition() - first->globalPosition;
+        second = event.button() == first->button
+            && event.timestamp() - first->timestamp < static_cast<quint64>(hints->mouseDoubleClickInterval())
+            && std::abs(distance.x()) <= hints->mouseDoubleClickDistance()
+            && std::abs(distance.y()) <= hints->mouseDoubleClickDistance();
+    }
+    if (!second)
+        lastPress_ = Press{event.button(), event.timestamp(), event.globalPosition(), qtSaysDoubleClick};
+    return second;
+}
+
+// A press in any other widget or window of the program ends the chance of
+// a double-click here; so does the window losing the focus to another program.
+bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && watched != this && watched->isWidgetType())
+        lastPress_.reset();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasWidget::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        lastPress_.reset();
+    QWidget::changeEvent(event);
 }
 
 // Qt keeps sending moves and the release to the widget the button went down

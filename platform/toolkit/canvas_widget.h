@@ -7,6 +7,7 @@
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
 
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +39,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -46,6 +49,8 @@ private:
     template<typename Call>
     void forwardToCanvas(Call call);
     bool isOnCanvas(int x, int y) const;
+    void buttonPressed(const QMouseEvent& event, bool qtSaysDoubleClick);
+    bool isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick);
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
     void repaintChanged();
@@ -56,6 +61,16 @@ private:
     QTimer tickTimer_;
     std::uint64_t tickCount_ = 0;
     std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
+
+    // The last press on the canvas, while it may still be the first of a
+    // double-click: no press has gone anywhere else since.
+    struct Press {
+        Qt::MouseButton button = Qt::NoButton;
+        quint64 timestamp = 0;
+        QPointF globalPosition;
+        bool qtCalledItADoubleClick = false;   // then Qt pairs no later press with it
+    };
+    std::optional<Press> lastPress_;
 };
 
 } // namespace toolkit

@@ -4,7 +4,7 @@
 # xprop for what the server and the window manager know. Sourced by the
 # end-to-end test and by tools/take-screenshots; the caller sets -u.
 
-e2e_tools=(Xvfb openbox xdotool xwininfo xprop import)
+e2e_tools=(Xvfb openbox xdotool xwininfo xprop import xkbcomp)
 # The X tools read and match window titles in the locale's encoding, and
 # the titles here are Chinese.
 export LC_ALL=C.UTF-8
