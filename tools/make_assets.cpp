@@ -3,7 +3,7 @@
 //
 //   okandu-make-assets MAZE_DIR OUT_DIR
 //
-// reads MAZE_DIR/level1.txt and MAZE_DIR/level2.txt and writes the eight files
+// reads MAZE_DIR/level1.txt and MAZE_DIR/level2.txt and writes the asset files
 // of assets/ into OUT_DIR. Every byte follows from the figures and this code:
 // no clock, no locale, no unseeded randomness, and no C library maths whose
 // last bit may differ between versions (sine and exp are our own, from + - * /
@@ -782,26 +782,37 @@ Image drawPlayer()
 }
 
 // ---------------------------------------------------------------------------
-// The program icon: a blue square tile with a light lattice.
+// The program icon: a blue square tile with a light lattice. The window's
+// own is 32 x 32; the desktop's larger sizes are drawn afresh at their size,
+// every measure of the tile (rim, bevel, lattice pitch and line) grown by
+// `side / 32`, while the shading runs over all of their pixel rows.
 
-Image drawIcon()
+constexpr int iconSide = 32;
+constexpr std::array<int, 3> largeIconSides{64, 128, 256};
+
+Image drawIcon(int side)
 {
-    constexpr int side = 32;
+    if (side % iconSide != 0)
+        fail("icon side " + std::to_string(side) + " is not a multiple of " + std::to_string(iconSide));
+    const int unit = side / iconSide;
     Image image(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const double t = static_cast<double>(y) / (side - 1);
             Colour c{mix(56, 22, t), mix(118, 62, t), mix(218, 156, t)};
-            const bool border = x == 0 || y == 0 || x == side - 1 || y == side - 1;
-            const bool bevel = !border && (x == 1 || y == 1);
-            const bool inner = x >= 2 && y >= 2 && x <= side - 3 && y <= side - 3;
+            const bool border = x < unit || y < unit || x >= side - unit || y >= side - unit;
+            const bool bevel = !border && (x < 2 * unit || y < 2 * unit);
+            const bool inner = x >= 2 * unit && y >= 2 * unit && x < side - 2 * unit && y < side - 2 * unit;
+            // The lattice: lines `unit` pixels wide, eight units apart along each
+            // diagonal, centred where the 32-pixel tile's lines run.
+            const bool rising = (x + y - unit / 2 + side) / unit % 8 == 0;
+            const bool falling = (x - y + unit / 2 + side) / unit % 8 == 0;
             if (border) {
                 c = {14, 34, 92};
             } else if (bevel) {
                 c = {120, 170, 240};
-            } else if (inner && ((x + y) % 8 == 0 || (x - y + side) % 8 == 0)) {
-                const bool knot = (x + y) % 8 == 0 && (x - y + side) % 8 == 0;
-                const double strength = knot ? 0.95 : 0.7;
+            } else if (inner && (rising || falling)) {
+                const double strength = rising && falling ? 0.95 : 0.7;
                 c = {mix(c.r, 200, strength), mix(c.g, 226, strength), mix(c.b, 255, strength)};
             }
             image.at(x, y) = {toByte(c.r), toByte(c.g), toByte(c.b), 255};
@@ -1242,7 +1253,7 @@ int main(int argc, char** argv)
         const fs::path mazes = argv[1];
         const MazeFigure level1 = readFigure(mazes, "level1.txt", level1EntranceRow, level1ExitRow);
         const MazeFigure level2 = readFigure(mazes, "level2.txt", level2EntranceRow, level2ExitRow);
-        const std::vector<std::pair<std::string, ByteVector>> files{
+        std::vector<std::pair<std::string, ByteVector>> files{
             {"maze-level1.png", encodePng(drawLevel1(level1), {physChunk(), chrmChunk()})},
             {"maze-level2.png", encodePng(drawLevel2(level2), {physChunk(), chrmChunk()})},
             {"player.png", encodePng(drawPlayer(), {physChunk(), iccpChunk(), chrmChunk()})},
@@ -1250,8 +1261,10 @@ int main(int argc, char** argv)
             {"success.wav", encodeWav(makeSuccess(), false)},
             {"wall.wav", encodeWav(makeWall(), true)},
             {"goal-collision.wav", encodeWav(makeGoalCollision(), false)},
-            {"icon.png", encodePng(drawIcon(), {})},
+            {"icon.png", encodePng(drawIcon(iconSide), {})},
         };
+        for (const int side : largeIconSides)
+            files.emplace_back("icon-" + std::to_string(side) + ".png", encodePng(drawIcon(side), {}));
         const fs::path out = argv[2];
         fs::create_directories(out);
         for (const auto& [name, bytes] : files)
