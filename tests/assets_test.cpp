@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,14 @@ const Point mazePosition{1, 1};
 const fs::path sourceDir = OKANDU_SOURCE_DIR;
 const fs::path mazeDir = sourceDir / "tools" / "mazes";
 
-constexpr std::array<const char*, 8> assetNames{
+constexpr std::array<const char*, 11> assetNames{
     "maze-level1.png", "maze-level2.png", "player.png", "goal.gif",
     "success.wav", "wall.wav", "goal-collision.wav", "icon.png",
+    "icon-64.png", "icon-128.png", "icon-256.png",
 };
+
+// The icon at the desktop's larger sizes: installed, not embedded.
+constexpr std::array<int, 3> largeIconSides{64, 128, 256};
 
 std::vector<std::uint8_t> readBytes(const fs::path& path)
 {
@@ -196,6 +201,10 @@ TEST(Pictures, HaveTheirSizesChunksAndAlpha)
 {
     using Chunks = std::vector<std::string>;
     const Chunks mazeChunks{"IHDR", "pHYs", "cHRM", "IDAT", "IEND"};
+    const Chunks iconChunks{"IHDR", "IDAT", "IEND"};
+    const auto icon64 = readBytes(sourceDir / "assets" / "icon-64.png");
+    const auto icon128 = readBytes(sourceDir / "assets" / "icon-128.png");
+    const auto icon256 = readBytes(sourceDir / "assets" / "icon-256.png");
     enum class Alpha { antiAliased, onlyClearOrOpaque, opaque };
     struct Case {
         const char* name;
@@ -209,7 +218,10 @@ TEST(Pictures, HaveTheirSizesChunksAndAlpha)
         {"level-1 maze", assets::mazeLevel1Png, 800, 800, mazeChunks, Alpha::antiAliased},
         {"level-2 maze", assets::mazeLevel2Png, 800, 800, mazeChunks, Alpha::onlyClearOrOpaque},
         {"player", assets::playerPng, 24, 26, {"IHDR", "pHYs", "iCCP", "cHRM", "IDAT", "IEND"}, Alpha::antiAliased},
-        {"icon", assets::iconPng, 32, 32, {"IHDR", "IDAT", "IEND"}, Alpha::opaque},
+        {"icon", assets::iconPng, 32, 32, iconChunks, Alpha::opaque},
+        {"icon 64", icon64, 64, 64, iconChunks, Alpha::opaque},
+        {"icon 128", icon128, 128, 128, iconChunks, Alpha::opaque},
+        {"icon 256", icon256, 256, 256, iconChunks, Alpha::opaque},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,6 +274,49 @@ TEST(Pictures, PlayerIsRoundWithClearCornersAndTouchesEveryEdge)
     EXPECT_TRUE(top && bottom && left && right);
     for (const auto& [x, y] : {std::pair{0, 25}, std::pair{23, 25}, std::pair{0, 0}, std::pair{23, 0}})
         EXPECT_FALSE(solidAt(player, x, y)) << "corner " << x << "," << y;
+}
+
+// The larger icons show the window's tile, drawn afresh at their size: the
+// rim is the same colour, each quarter of a lattice cell (4 x 4 pixels of the
+// window's icon) has about the same mean colour, and the shading has more
+// steps than a 32-pixel picture blown up could have.
+TEST(Pictures, LargerIconsAreTheWindowIconDrawnAtTheirSize)
+{
+    const RawFrame small = decodeOne(assets::iconPng);
+    ASSERT_EQ(small.width, 32);
+    const std::set<canvas::Pixel> smallColours(small.pixels.begin(), small.pixels.end());
+    // The mean of one channel over a square of `side` pixels at (x, y), x 256.
+    const auto mean = [](const RawFrame& f, int x, int y, int side, int shift) {
+        long sum = 0;
+        for (int v = y; v < y + side; ++v) {
+            for (int u = x; u < x + side; ++u)
+                sum += f.pixels[static_cast<std::size_t>(v) * f.width + u] >> shift & 0xFF;
+        }
+        return sum * 256 / (side * side);
+    };
+    for (const int side : largeIconSides) {
+        SCOPED_TRACE(side);
+        const auto png = readBytes(sourceDir / "assets" / ("icon-" + std::to_string(side) + ".png"));
+        const RawFrame large = decodeOne(png);
+        ASSERT_EQ(large.width, side);
+        ASSERT_EQ(large.height, side);
+        const int unit = side / 32;
+        constexpr int block = 4;
+        long worst = 0;
+        for (int y = 0; y < 32; y += block) {
+            for (int x = 0; x < 32; x += block) {
+                for (int shift : {0, 8, 16}) {
+                    const long difference = std::abs(mean(large, x * unit, y * unit, block * unit, shift) - mean(small, x, y, block, shift));
+                    worst = std::max(worst, difference / 256);
+                }
+            }
+        }
+        EXPECT_LE(worst, 6) << "largest difference of a block's mean colour from the 32 x 32 icon's";
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{side - 1, side / 2}, std::pair{side / 2, side - 1}})
+            EXPECT_EQ(large.pixels[static_cast<std::size_t>(y) * side + x], small.pixels[0]) << "rim at " << x << "," << y;
+        const std::set<canvas::Pixel> colours(large.pixels.begin(), large.pixels.end());
+        EXPECT_GT(colours.size(), smallColours.size()) << "no more shades than the 32 x 32 icon: scaled up?";
+    }
 }
 
 // ---------------------------------------------------------------------------

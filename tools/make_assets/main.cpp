@@ -2,7 +2,7 @@
 //
 //   okandu-make-assets MAZE_DIR OUT_DIR
 //
-// reads MAZE_DIR/level1.txt and MAZE_DIR/level2.txt and writes the eight files
+// reads MAZE_DIR/level1.txt and MAZE_DIR/level2.txt and writes the asset files
 // of assets/ into OUT_DIR. Every byte follows from the figures and this code:
 // no clock, no locale, no unseeded randomness, and no C library maths whose
 // last bit may differ between versions (maths.h), so every run writes the
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         const fs::path mazes = argv[1];
         const MazeFigure level1 = readFigure(mazes, "level1.txt", level1EntranceRow, level1ExitRow);
         const MazeFigure level2 = readFigure(mazes, "level2.txt", level2EntranceRow, level2ExitRow);
-        const std::vector<std::pair<std::string, ByteVector>> files{
+        std::vector<std::pair<std::string, ByteVector>> files{
             {"maze-level1.png", encodePng(drawLevel1(level1), {physChunk(), chrmChunk()})},
             {"maze-level2.png", encodePng(drawLevel2(level2), {physChunk(), chrmChunk()})},
             {"player.png", encodePng(drawPlayer(), {physChunk(), iccpChunk(), chrmChunk()})},
@@ -86,8 +86,10 @@ int main(int argc, char** argv)
             {"success.wav", encodeWav(makeSuccess(), false)},
             {"wall.wav", encodeWav(makeWall(), true)},
             {"goal-collision.wav", encodeWav(makeGoalCollision(), false)},
-            {"icon.png", encodePng(drawIcon(), {})},
+            {"icon.png", encodePng(drawIcon(iconSide), {})},
         };
+        for (const int side : largeIconSides)
+            files.emplace_back("icon-" + std::to_string(side) + ".png", encodePng(drawIcon(side), {}));
         const fs::path out = argv[2];
         fs::create_directories(out);
         for (const auto& [name, bytes] : files)
