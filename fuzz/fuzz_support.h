@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,83 @@ inline void checkPicture(const canvas::Picture& picture, const std::vector<canva
         FUZZ_CHECK(picture.frames[i].width == picture.width() && picture.frames[i].height == picture.height());
         checkFrame(picture.frames[i], decoded[i], transparent);
     }
+}
+
+// The fuzzers' size cap. The game takes pictures of up to maxPictureSide a
+// side, but a search wants thousands of inputs a second, and a mutated
+// header can ask for millions of pixels from a few bytes. So an input whose
+// header asks for more than this is not tried, unless the game refuses it
+// from the header alone, which costs nothing and is worth keeping.
+constexpr std::int64_t maxFuzzPixels = 4096;
+// All frames of a GIF together, each as large as the logical screen.
+constexpr std::int64_t maxFuzzGifPixels = 16 * maxFuzzPixels;
+
+inline bool pastCap(std::int64_t width, std::int64_t height, bool refusedFromHeader)
+{
+    return !refusedFromHeader && width * height > maxFuzzPixels;
+}
+
+inline bool refusedFromHeader(std::int64_t width, std::int64_t height)
+{
+    return width > canvas::maxPictureSide || height > canvas::maxPictureSide
+        || width * height > canvas::maxPicturePixels;
+}
+
+inline std::uint32_t bigEndian32(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// A PNG whose IHDR asks for more pixels than the cap.
+inline bool pngPastCap(canvas::Bytes bytes)
+{
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+        return false;
+    const std::int64_t width = bigEndian32(bytes.data() + 16);
+    const std::int64_t height = bigEndian32(bytes.data() + 20);
+    return pastCap(width, height, refusedFromHeader(width, height));
+}
+
+// A GIF whose logical screen, one of whose frames, or whose frames together
+// are past the cap. The blocks are walked roughly as the decoder reads them;
+// where the walk cannot go on, neither can the decoder.
+inline bool gifPastCap(canvas::Bytes bytes)
+{
+    const std::uint8_t* d = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n < 13)
+        return false;
+    const auto littleEndian16 = [d](std::size_t at) { return std::int64_t{d[at]} | std::int64_t{d[at + 1]} << 8; };
+    const std::int64_t screenWidth = littleEndian16(6);
+    const std::int64_t screenHeight = littleEndian16(8);
+    if (pastCap(screenWidth, screenHeight, refusedFromHeader(screenWidth, screenHeight)))
+        return true;
+    const auto colourTable = [](std::uint8_t flags) { return flags & 0x80 ? std::size_t{3} << ((flags & 7) + 1) : 0; };
+    std::int64_t allFrames = 0;
+    std::size_t at = 13 + colourTable(d[10]);
+    while (at < n) {
+        const std::uint8_t introducer = d[at++];
+        if (introducer == 0x21) {
+            ++at;   // the extension's label
+        } else if (introducer == 0x2C) {
+            if (n - at < 9)
+                return false;
+            const std::int64_t width = littleEndian16(at + 4);
+            const std::int64_t height = littleEndian16(at + 6);
+            if (pastCap(width, height, width > canvas::maxPictureSide || height > canvas::maxPictureSide))
+                return true;
+            allFrames += screenWidth * screenHeight;
+            if (allFrames > maxFuzzGifPixels)
+                return true;
+            at += 9 + colourTable(d[at + 8]) + 1;   // the descriptor, its colour table, the LZW code size
+        } else {
+            return false;
+        }
+        while (at < n && d[at] != 0)
+            at += 1 + std::size_t{d[at]};
+        ++at;
+    }
+    return false;
 }
 
 // A PNG whose chunk checksums are made right again. Mutated chunks almost

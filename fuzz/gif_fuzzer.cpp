@@ -7,6 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const canvas::Bytes bytes{data, size};
+    if (fuzzsupport::gifPastCap(bytes))
+        return -1;
     canvas::RawPicture raw = canvas::decodeGif(bytes);
     fuzzsupport::checkRaw(raw);
     // Prepared frame by frame as they decode, the picture is the one

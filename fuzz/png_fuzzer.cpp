@@ -33,6 +33,9 @@ void decodeAndPrepare(canvas::Bytes bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // CRC repair leaves the header as it is, so one look covers both.
+    if (fuzzsupport::pngPastCap({data, size}))
+        return -1;
     decodeAndPrepare({data, size});
     const std::vector<std::uint8_t> repaired = fuzzsupport::withPngCrcsRepaired(data, size);
     if (!std::equal(repaired.begin(), repaired.end(), data))

@@ -11,8 +11,10 @@
 #include "platform/canvas/sprite_canvas.h"
 #include "tests/support/unpacked_frames.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -30,7 +32,10 @@ const std::vector<std::unique_ptr<canvas::PreparedTemplate>>& templates()
     return prepared;
 }
 
-// Every sprite's current frame, one pixel after another.
+// Every sprite's current frame, one pixel after another. The pig's and the
+// flag's pictures are the templates' own and the same for every input, so
+// one store serves the whole run; it unpacks a sprite again only when the
+// sprite's picture is another.
 class SpritePixels {
 public:
     const canvas::RawFrame& of(const canvas::Sprite& s) { return bySprite_[s.id].of(s); }
@@ -39,6 +44,23 @@ private:
     std::map<std::int32_t, testsupport::UnpackedFrames> bySprite_;
 };
 
+// A sprite as the plain rules see it: where it is and what it shows.
+struct PlacedFrame {
+    std::int32_t id = 0;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    const canvas::RawFrame* frame = nullptr;
+};
+
+std::vector<PlacedFrame> shownSprites(const canvas::SpriteCanvas& c, SpritePixels& pixels)
+{
+    std::vector<PlacedFrame> shown;
+    for (const auto& s : c.sprites())
+        if (s->visible && s->currentFrame())
+            shown.push_back({s->id, s->ix(), s->iy(), &pixels.of(*s)});
+    return shown;
+}
+
 Pixel pixelAt(const canvas::RawFrame& f, std::int64_t x, std::int64_t y)
 {
     return f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.width) + static_cast<std::size_t>(x)];
@@ -46,75 +68,91 @@ Pixel pixelAt(const canvas::RawFrame& f, std::int64_t x, std::int64_t y)
 
 // The topmost sprite with a pixel of alpha not 0 at the point, by walking
 // every sprite's pixels directly.
-std::int32_t plainHitTest(const canvas::SpriteCanvas& c, SpritePixels& pixels, std::int32_t x, std::int32_t y)
+std::int32_t plainHitTest(const std::vector<PlacedFrame>& sprites, std::int32_t x, std::int32_t y)
 {
-    const auto& sprites = c.sprites();
     for (auto it = sprites.rbegin(); it != sprites.rend(); ++it) {
-        const canvas::Sprite& s = **it;
-        if (!s.visible || !s.currentFrame())
-            continue;
-        const canvas::RawFrame& f = pixels.of(s);
-        const std::int64_t fx = std::int64_t{x} - s.ix();
-        const std::int64_t fy = std::int64_t{y} - s.iy();
+        const canvas::RawFrame& f = *it->frame;
+        const std::int64_t fx = std::int64_t{x} - it->x;
+        const std::int64_t fy = std::int64_t{y} - it->y;
         if (fx >= 0 && fy >= 0 && fx < f.width && fy < f.height && canvas::alphaOf(pixelAt(f, fx, fy)) != 0)
-            return s.id;
+            return it->id;
     }
     return 0;
 }
 
-// What the canvas should show at a point: its colour, with every sprite
-// blended over it in list order, channel by channel.
-Pixel plainComposition(const canvas::SpriteCanvas& c, SpritePixels& pixels, canvas::Colour back, int x, int y)
+// A picture's pixel over what is beneath it: beneath + (picture - beneath)
+// * a / 255 channel by channel, rounded to the nearest integer.
+Pixel blend(Pixel beneath, Pixel p)
 {
-    Pixel shown = back | 0xFF000000u;
-    for (const auto& s : c.sprites()) {
-        if (!s->visible || !s->currentFrame())
-            continue;
-        const canvas::RawFrame& f = pixels.of(*s);
-        const std::int64_t fx = std::int64_t{x} - s->ix();
-        const std::int64_t fy = std::int64_t{y} - s->iy();
-        if (fx < 0 || fy < 0 || fx >= f.width || fy >= f.height)
-            continue;
-        const Pixel p = pixelAt(f, fx, fy);
-        const unsigned a = canvas::alphaOf(p);
-        if (a == 0)
-            continue;
-        // beneath + (picture - beneath) * a / 255, rounded to the nearest integer
-        const auto channel = [&](int shift) {
-            const unsigned beneath = shown >> shift & 0xFFu;
-            const unsigned picture = p >> shift & 0xFFu;
-            return static_cast<std::uint8_t>((beneath * (255 - a) + picture * a + 127) / 255);
-        };
-        shown = a == 255 ? (p | 0xFF000000u) : canvas::makePixel(channel(16), channel(8), channel(0));
-    }
-    return shown;
+    const unsigned a = canvas::alphaOf(p);
+    if (a == 0)
+        return beneath;
+    if (a == 255)
+        return p | 0xFF000000u;
+    const auto channel = [&](int shift) {
+        const unsigned under = beneath >> shift & 0xFFu;
+        const unsigned picture = p >> shift & 0xFFu;
+        return static_cast<std::uint8_t>((under * (255 - a) + picture * a + 127) / 255);
+    };
+    return canvas::makePixel(channel(16), channel(8), channel(0));
 }
+
+// Everything recomposed, and everything not, shows what the pixel rule says:
+// the canvas's colour with every sprite blended over it in list order.
+void checkComposition(const canvas::SpriteCanvas& c, const std::vector<PlacedFrame>& sprites, canvas::Colour back)
+{
+    const std::int64_t width = c.width();
+    const std::int64_t height = c.height();
+    std::vector<Pixel> expected(static_cast<std::size_t>(width * height), back | 0xFF000000u);
+    for (const PlacedFrame& s : sprites) {
+        const canvas::RawFrame& f = *s.frame;
+        for (std::int64_t y = std::max<std::int64_t>(s.y, 0); y < std::min<std::int64_t>(s.y + f.height, height); ++y)
+            for (std::int64_t x = std::max<std::int64_t>(s.x, 0); x < std::min<std::int64_t>(s.x + f.width, width); ++x) {
+                Pixel& out = expected[static_cast<std::size_t>(y * width + x)];
+                out = blend(out, pixelAt(f, x - s.x, y - s.y));
+            }
+    }
+    const std::span<const Pixel> shown = c.frameBuffer();
+    FUZZ_CHECK(std::equal(shown.begin(), shown.end(), expected.begin(), expected.end()));
+}
+
+// The game's three sprites from its own templates, on its background, but
+// on a canvas cut down to about what a picture within the fuzzers' size cap
+// reaches: the game's 800 x 800 canvas would cost every input 640 000 pixels
+// to fill and compose, and hold the search to some dozens of inputs a
+// second. The flag overlaps the new picture and runs off the canvas's edge.
+constexpr int canvasWidth = 128;
+constexpr int canvasHeight = 96;
+constexpr int pigX = 28, pigY = 42;
+constexpr int flagX = 60, flagY = 30;
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const canvas::Bytes bytes{data, size};
+    if (canvas::looksLikeGif(bytes) ? fuzzsupport::gifPastCap(bytes) : fuzzsupport::pngPastCap(bytes))
+        return -1;
     const canvas::Colour back = gameForm.canvas.BackColor;
-    canvas::SpriteCanvas c(gameForm.canvas.geometry.width, gameForm.canvas.geometry.height, back);
+    canvas::SpriteCanvas c(canvasWidth, canvasHeight, back);
     int collisions = 0;
     c.events.collidedWithObject = [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t) { ++collisions; };
-    FUZZ_CHECK(c.createSprite(*templates()[0], 28, 421) == 1);
+    FUZZ_CHECK(c.createSprite(*templates()[0], pigX, pigY) == 1);
     FUZZ_CHECK(c.createSprite(*templates()[1], 1, 1) == 2);
-    FUZZ_CHECK(c.createSprite(*templates()[2], 732, 500) == 3);
+    FUZZ_CHECK(c.createSprite(*templates()[2], flagX, flagY) == 3);
     c.setAllowCollision(1, true);
     c.setAllowCollision(2, true);
     c.composeAll();
 
-    c.setSpritePicture(2, {data, size});
+    c.setSpritePicture(2, bytes);
     const canvas::Sprite& maze = *c.sprite(2);
     FUZZ_CHECK(maze.ix() == 1 && maze.iy() == 1);
     const canvas::Frame* mazeFrame = maze.currentFrame();
-    const canvas::RawPicture decoded = canvas::looksLikeGif({data, size}) ? canvas::decodeGif({data, size})
-                                                                          : canvas::decodePng({data, size});
+    const canvas::RawPicture decoded = canvas::looksLikeGif(bytes) ? canvas::decodeGif(bytes) : canvas::decodePng(bytes);
     FUZZ_CHECK((mazeFrame != nullptr) == !decoded.frames.empty());
     if (mazeFrame)
         fuzzsupport::checkPicture(*maze.picture, decoded.frames, {});
-    SpritePixels pixels;
+    static SpritePixels pixels;
 
     // The pig onto the new picture's corners, its middle and just past it:
     // the fast collision test has to agree with the pixel rule everywhere.
@@ -123,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int w = mazeFrame ? mazeFrame->width : 0;
     const int h = mazeFrame ? mazeFrame->height : 0;
     const int places[][2] = {{-12, -13}, {w - 12, -13}, {-12, h - 13}, {w - 12, h - 13},
-                             {w / 2, h / 2}, {w + 5, h + 5}, {-30, -30}, {27, 420}};
+                             {w / 2, h / 2}, {w + 5, h + 5}, {-30, -30}, {pigX - 1, pigY - 1}};
     for (const auto& place : places) {
         const int x = 1 + place[0];
         const int y = 1 + place[1];
@@ -132,9 +170,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(canvas::overlaps(pig, x, y, *mazeFrame, 1, 1)
                        == canvas::overlapsPixelByPixel(pixels.of(player), x, y, pixels.of(maze), 1, 1));
         }
-        const int points[][2] = {{x, y}, {x + 12, y + 13}, {1, 1}, {w, h}, {w / 2, h / 2}};
+        const std::vector<PlacedFrame> shown = shownSprites(c, pixels);
+        const int points[][2] = {{x, y}, {x + 12, y + 13}, {1, 1}, {w, h}, {w / 2, h / 2}, {flagX + 30, flagY + 30}};
         for (const auto& p : points)
-            FUZZ_CHECK(c.hitTest(p[0], p[1]) == plainHitTest(c, pixels, p[0], p[1]));
+            FUZZ_CHECK(c.hitTest(p[0], p[1]) == plainHitTest(shown, p[0], p[1]));
     }
     FUZZ_CHECK(collisions <= static_cast<int>(std::size(places)));
 
@@ -144,12 +183,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!area.isEmpty() && area.x >= 0 && area.y >= 0 && area.right() <= c.width()
                    && area.bottom() <= c.height());
     }
-    // Everything recomposed shows what the pixel rule says; a full check of
-    // a small canvas area around the maze's top-left corner and the pig.
-    const int checkRight = std::min(c.width(), std::max(w, 64) + 1);
-    const int checkBottom = std::min(c.height(), std::max(h, 64) + 1);
-    for (int y = 0; y < checkBottom; y += 1 + checkBottom / 128)
-        for (int x = 0; x < checkRight; x += 1 + checkRight / 128)
-            FUZZ_CHECK(c.frameBuffer()[static_cast<std::size_t>(y) * c.width() + x] == plainComposition(c, pixels, back, x, y));
+    checkComposition(c, shownSprites(c, pixels), back);
     return 0;
 }

@@ -7,8 +7,11 @@
 #include "platform/sound/wav.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -18,12 +21,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+namespace {
+
+void parseAndPlay(const std::uint8_t* data, std::size_t size)
 {
     const sound::ParsedWav parsed = sound::parseWav({data, size});
     FUZZ_CHECK(parsed.wav.has_value() == parsed.error.empty());
     if (!parsed.wav)
-        return 0;
+        return;
 
     const sound::WavInfo& wav = *parsed.wav;
     FUZZ_CHECK(wav.format == 1);
@@ -41,5 +46,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the reader passes, the output can play.
     FUZZ_CHECK(sound::canPlay({data, size}));
+}
+
+// The same bytes with the RIFF size made to agree with their length. The
+// reader refuses a file whose RIFF size is wrong, and nearly every mutation
+// that adds or takes away bytes leaves it wrong; repaired, the mutation
+// reaches the chunks behind that check.
+std::vector<std::uint8_t> withRiffSizeRepaired(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> wav(data, data + size);
+    if (size < 8 || size - 8 > UINT32_MAX || std::memcmp(data, "RIFF", 4) != 0)
+        return wav;
+    const std::uint64_t riffSize = size - 8;
+    for (std::size_t i = 0; i < 4; ++i)
+        wav[4 + i] = static_cast<std::uint8_t>(riffSize >> (8 * i));
+    return wav;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    parseAndPlay(data, size);
+    const std::vector<std::uint8_t> repaired = withRiffSizeRepaired(data, size);
+    if (!std::equal(repaired.begin(), repaired.end(), data))
+        parseAndPlay(repaired.data(), repaired.size());
     return 0;
 }
