@@ -85,7 +85,46 @@ void CanvasWidget::showEvent(QShowEvent* event)
     // The scene is built while the window is hidden; the first paint shows it whole.
     if (!event->spontaneous())
         canvas_->composeAll();
+    watchWindow();
     QWidget::showEvent(event);
+}
+
+// The window system tells the top-level window, not its children, when it
+// can no longer be seen (minimised, unmapped) and when it can again.
+void CanvasWidget::watchWindow()
+{
+    QWindow* handle = window()->windowHandle();
+    if (!handle || handle == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = handle;
+    handle->installEventFilter(this);
+    connect(handle, &QWindow::windowStateChanged, this, [this] { lookAgainWhetherSeen(); });
+}
+
+bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen by the filter before the window repaints what it exposes, so a
+    // flag woken here is painted at its caught-up frame, never the old one.
+    if (watched == watchedWindow_ && event->type() == QEvent::Expose)
+        lookAgainWhetherSeen();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasWidget::lookAgainWhetherSeen()
+{
+    const bool seen = watchedWindow_ && watchedWindow_->isExposed()
+        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized);
+    if (seen == seen_)
+        return;
+    seen_ = seen;
+    if (seen) {
+        tick();
+        return;
+    }
+    if (!intervalUntilTickMatters(tickCountNow()))
+        tickTimer_.stop();
 }
 
 template<typename Call>
@@ -164,7 +203,8 @@ void CanvasWidget::tick()
 
 std::optional<int> CanvasWidget::intervalUntilTickMatters(std::uint32_t now) const
 {
-    const std::optional<std::uint32_t> wait = canvas_->msUntilTickMatters(now, keyboardState());
+    const std::optional<std::uint32_t> wait = canvas_->msUntilTickMatters(
+        now, keyboardState(), seen_ ? canvas::SpriteCanvas::Sight::seen : canvas::SpriteCanvas::Sight::unseen);
     if (!wait)
         return std::nullopt;
     constexpr std::uint32_t longest = 1000;

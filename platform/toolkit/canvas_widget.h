@@ -7,8 +7,10 @@
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +31,10 @@ public:
     // The tick timer waits while ticks would have nothing to do; a key
     // going down or a change the canvas made wakes it when it must.
     void tickSoonerIfNeeded();
+    // Whether the canvas can be seen: not while its window is minimised or
+    // the window system says it is not exposed. Unseen, only a watched key
+    // going down wakes the tick.
+    bool isSeen() const { return seen_; }
 
     // Run once, from the event loop, after the canvas has first been painted.
     std::function<void()> afterFirstPaint;
@@ -36,6 +42,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -49,6 +56,8 @@ private:
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
     void repaintChanged();
+    void watchWindow();
+    void lookAgainWhetherSeen();
 
     // Shared so that a handler that closes the window mid-event cannot pull
     // the canvas out from under the call that raised it.
@@ -56,6 +65,8 @@ private:
     QTimer tickTimer_;
     std::uint64_t tickCount_ = 0;
     std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
+    bool seen_ = true;
+    QPointer<QWindow> watchedWindow_;
 };
 
 } // namespace toolkit
