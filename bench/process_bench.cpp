@@ -302,8 +302,10 @@ private:
     std::string buffered_;
 };
 
-// The process's CPU time and, thread by thread, how often each has gone to
-// sleep of its own accord: every such sleep ends in a wakeup.
+// Thread by thread, the CPU time and how often each has gone to sleep of
+// its own accord: every such sleep ends in a wakeup. The scheduler counts
+// CPU time in nanoseconds there, where /proc/PID/stat counts 10 ms ticks,
+// which at half a percent would be five ticks in ten seconds.
 struct Usage {
     double cpuSeconds = 0;
     std::map<std::string, long long> sleepsByThread;   // by thread id
@@ -314,22 +316,16 @@ Usage usageOf(pid_t pid)
 {
     Usage usage;
     const std::string dir = "/proc/" + std::to_string(pid);
-    std::ifstream stat(dir + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // utime and stime are the 12th and 13th fields after the command's closing parenthesis.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int i = 1; i <= 13 && fields >> field; ++i)
-        if (i >= 12)
-            ticks += std::atoll(field.c_str());
-    usage.cpuSeconds = static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
     DIR* tasks = opendir((dir + "/task").c_str());
     if (!tasks)
         return usage;
     while (const dirent* task = readdir(tasks)) {
         if (task->d_name[0] == '.')
             continue;
+        std::ifstream schedstat(dir + "/task/" + task->d_name + "/schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs)
+            usage.cpuSeconds += runNs / 1e9;
         std::ifstream status(dir + "/task/" + task->d_name + "/status");
         for (std::string line; std::getline(status, line);) {
             if (line.rfind("Name:", 0) == 0)
@@ -348,8 +344,8 @@ struct IdleFigures {
     std::map<std::string, double> wakeupsByName;   // the GUI thread is "gui"
 };
 
-// Wakeups of threads that end within the span are lost with them; the
-// game is measured once its sound output has settled.
+// The CPU time and wakeups of threads that end within the span are lost
+// with them; the game is measured once its sound output has settled.
 IdleFigures idleOver(pid_t pid, double seconds)
 {
     const Usage before = usageOf(pid);

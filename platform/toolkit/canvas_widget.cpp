@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 
 #include <algorithm>
 #include <chrono>
@@ -187,7 +188,9 @@ void CanvasWidget::tick()
     keepAlive->tick(now, keyboardState());
     if (!self)
         return;
-    repaintChanged();
+    // Painted within the tick: a repaint left for later would only wake
+    // the event loop once more for every frame of the flag.
+    repaintChanged(Repaint::rightAway);
     // Ticks that would find nothing to do are skipped, so that the game
     // costs next to nothing while it waits: the timer sleeps, in whole tick
     // periods, until the flag's next frame, or until a key goes down.
@@ -225,10 +228,17 @@ void CanvasWidget::tickSoonerIfNeeded()
     nextTickAt_ = now + static_cast<std::uint32_t>(*interval);
 }
 
-void CanvasWidget::repaintChanged()
+void CanvasWidget::repaintChanged(Repaint when)
 {
+    QRegion changed;
     for (const canvas::Rect& area : canvas_->composeDirty())
-        update(area.x, area.y, area.width, area.height);
+        changed += QRect(area.x, area.y, area.width, area.height);
+    if (changed.isEmpty())
+        return;
+    if (when == Repaint::rightAway)
+        repaint(changed);
+    else
+        update(changed);
 }
 
 } // namespace toolkit

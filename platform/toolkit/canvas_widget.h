@@ -55,7 +55,9 @@ private:
     bool isOnCanvas(int x, int y) const;
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
-    void repaintChanged();
+    // Queued: painted once the events already waiting have been handled.
+    enum class Repaint { queued, rightAway };
+    void repaintChanged(Repaint when = Repaint::queued);
     void watchWindow();
     void lookAgainWhetherSeen();
 
