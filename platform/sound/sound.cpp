@@ -159,14 +159,20 @@ void freeChunks(Output& out)
     out.chunks.clear();
 }
 
-// Opens the device; chunks converted for another format are dropped.
-bool openDevice(Output& out)
+bool openDevice()
 {
     if (sdl()->OpenAudio(sampleRate, AUDIO_S16SYS, outputChannels, bufferFrames) != 0) {
         std::fprintf(stderr, "No sound: %s\n", sdl()->GetError());
         return false;
     }
     sdl()->AllocateChannels(mixerChannels);
+    return true;
+}
+
+// Called with the mutex held, once the device has opened: chunks converted
+// for a device of another format are dropped, to be converted again.
+void keepChunksForTheDevice(Output& out)
+{
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     sdl()->QuerySpec(&frequency, &format, &channels);
@@ -175,7 +181,6 @@ bool openDevice(Output& out)
     out.frequency = frequency;
     out.format = format;
     out.channels = channels;
-    return true;
 }
 
 // Called with the mutex held and the device open.
@@ -222,9 +227,11 @@ void keepTheDevice(Output& out)
             break;
         out.device = Device::waking;
         lock.unlock();
-        const bool opened = openDevice(out);
+        const bool opened = openDevice();
         lock.lock();
         out.device = opened ? Device::open : Device::resting;
+        if (opened)
+            keepChunksForTheDevice(out);
         // Without a device now the sounds asked for stay silent; the next
         // sound tries again.
         for (const Pending& p : std::exchange(out.pending, {}))
@@ -240,8 +247,9 @@ bool wakeHere(Output& out)
         return true;
     if (out.device != Device::resting)
         return false;
-    if (!openDevice(out))
+    if (!openDevice())
         return false;
+    keepChunksForTheDevice(out);
     out.device = Device::open;
     out.lastHeardAt = std::chrono::steady_clock::now();
     return true;
@@ -263,10 +271,11 @@ void open()
         return;
     }
     std::unique_lock lock(out.mutex);
-    if (!openDevice(out)) {
+    if (!openDevice()) {
         sdl()->QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
+    keepChunksForTheDevice(out);
     out.device = Device::open;
     out.lastHeardAt = std::chrono::steady_clock::now();
     out.quitting = false;
