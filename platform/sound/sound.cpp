@@ -54,7 +54,8 @@ struct Output {
 
     // Shared with the resting thread from here on.
     std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake;      // for the resting thread: a sound is waiting, or quit
+    std::condition_variable settled;   // the device has finished closing or opening
     Device device = Device::resting;
     std::vector<Pending> pending;    // asked for while the device was not open
     std::chrono::steady_clock::time_point lastHeardAt;
@@ -220,6 +221,7 @@ void keepTheDevice(Output& out)
             sdl()->CloseAudio();
             lock.lock();
             out.device = Device::resting;
+            out.settled.notify_all();
             continue;
         }
         out.wake.wait(lock, [&] { return out.quitting || !out.pending.empty(); });
@@ -230,6 +232,7 @@ void keepTheDevice(Output& out)
         const bool opened = openDevice();
         lock.lock();
         out.device = opened ? Device::open : Device::resting;
+        out.settled.notify_all();
         if (opened)
             keepChunksForTheDevice(out);
         // Without a device now the sounds asked for stay silent; the next
@@ -240,13 +243,13 @@ void keepTheDevice(Output& out)
     }
 }
 
-// Called with the mutex held: a device resting is opened right here.
-bool wakeHere(Output& out)
+// Called with the mutex held: a device resting is opened right here, once
+// the resting thread has finished closing or opening it.
+bool wakeHere(std::unique_lock<std::mutex>& lock, Output& out)
 {
+    out.settled.wait(lock, [&] { return out.device == Device::open || out.device == Device::resting; });
     if (out.device == Device::open)
         return true;
-    if (out.device != Device::resting)
-        return false;
     if (!openDevice())
         return false;
     keepChunksForTheDevice(out);
@@ -329,8 +332,8 @@ bool canPlay(canvas::Bytes wav)
         return false;
     // Converting needs the device open; this is no sound of the game's, so
     // a resting device is opened here rather than on the resting thread.
-    std::lock_guard lock(out.mutex);
-    if (!wakeHere(out))
+    std::unique_lock lock(out.mutex);
+    if (!wakeHere(lock, out))
         return false;
     Mix_Chunk* chunk = loadChunk(wav);
     if (chunk)
