@@ -38,10 +38,12 @@ public:
     }
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && then_)
+        if (event->type() == QEvent::Paint && then_) {
             QTimer::singleShot(0, std::exchange(then_, nullptr));
+            watched->removeEventFilter(this);   // it would cost every later event of the widget a call
+        }
         return false;
     }
 

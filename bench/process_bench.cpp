@@ -2,20 +2,40 @@
 // first painted frame and its peak memory, for the game and beside it for a
 // minimal Qt window; and the CPU the game uses while it sits idle with its
 // 5 ms canvas tick running.
+//
+// On a real X server as well, when ./benchmark has started one with a window
+// manager and names it in OKANDU_BENCH_DISPLAY: the CPU and the wakeups of
+// all the game's threads while it sits idle, visible and then minimised,
+// and the time from a sound's cause to its first samples, which SDL's disk
+// audio driver writes to a file.
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -36,8 +56,18 @@ long long monotonicNs()
     return ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
+// The probes are built beside the benchmark, so a copy of the folder
+// measures the game it was built with.
+std::string besideMe(const char* name)
+{
+    std::string self(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", self.data(), self.size());
+    self.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return self.substr(0, self.rfind('/') + 1) + name;
+}
+
 // Runs one of the probes, with its mode if it takes one.
-Run runProbe(const char* path, const char* mode)
+Run runProbe(const std::string& path, const char* mode)
 {
     Run run;
     int out[2];
@@ -96,11 +126,11 @@ void startup(benchmark::State& state)
         // follows the other.
         Run game, minimal;
         if (gameFirst) {
-            game = runProbe(OKANDU_PROBE_PATH, "game");
-            minimal = runProbe(OKANDU_MINIMAL_PATH, nullptr);
+            game = runProbe(besideMe(OKANDU_PROBE_NAME), "game");
+            minimal = runProbe(besideMe(OKANDU_MINIMAL_NAME), nullptr);
         } else {
-            minimal = runProbe(OKANDU_MINIMAL_PATH, nullptr);
-            game = runProbe(OKANDU_PROBE_PATH, "game");
+            minimal = runProbe(besideMe(OKANDU_MINIMAL_NAME), nullptr);
+            game = runProbe(besideMe(OKANDU_PROBE_NAME), "game");
         }
         gameFirst = !gameFirst;
         if (!game.ok || !minimal.ok) {
@@ -128,7 +158,7 @@ BENCHMARK(startup)->Name("process/startup")->UseManualTime()->Iterations(20)->Un
 void idle(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Run run = runProbe(OKANDU_PROBE_PATH, "idle");
+        const Run run = runProbe(besideMe(OKANDU_PROBE_NAME), "idle");
         if (!run.ok || !run.reported.count("idle_cpu_s")) {
             state.SkipWithError("the probe did not report its idle CPU time");
             return;
@@ -138,5 +168,317 @@ void idle(benchmark::State& state)
     }
 }
 BENCHMARK(idle)->Name("process/idle-10s")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// --- On a real X server ------------------------------------------------------
+
+void sleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// What a command prints, or nothing when it fails.
+std::optional<std::string> outputOf(std::vector<std::string> command)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> args;
+    for (std::string& arg : command)
+        args.push_back(arg.data());
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    std::array<char, 256> buffer{};
+    for (ssize_t n; spawned == 0 && (n = read(out[0], buffer.data(), buffer.size())) > 0;)
+        text.append(buffer.data(), static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return text;
+}
+
+// The game probe on the X server, its sound going to a file; its standard
+// input and output are pipes.
+class DesktopGame {
+public:
+    DesktopGame(const std::string& display, const std::string& soundFile)
+    {
+        int in[2], out[2];
+        if (pipe(in) != 0)
+            return;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, in[1]);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string_view entry = *e;
+            const std::string_view name = entry.substr(0, entry.find('='));
+            if (name != "DISPLAY" && name != "QT_QPA_PLATFORM" && name != "WAYLAND_DISPLAY"
+                && name != "SDL_AUDIODRIVER" && name != "SDL_DISKAUDIOFILE")
+                env.emplace_back(entry);
+        }
+        env.push_back("DISPLAY=" + display);
+        env.push_back("QT_QPA_PLATFORM=xcb");
+        env.push_back("SDL_AUDIODRIVER=disk");
+        env.push_back("SDL_DISKAUDIOFILE=" + soundFile);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string probe = besideMe(OKANDU_PROBE_NAME);
+        char mode[] = "desktop";
+        char* args[] = {probe.data(), mode, nullptr};
+        const int spawned = posix_spawn(&pid_, probe.c_str(), &actions, nullptr, args, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+        if (spawned != 0)
+            pid_ = 0;
+    }
+    DesktopGame(const DesktopGame&) = delete;
+    DesktopGame& operator=(const DesktopGame&) = delete;
+    ~DesktopGame()
+    {
+        close(input_);   // the probe quits when its input ends
+        if (pid_ > 0) {
+            for (int i = 0; i < 50 && waitpid(pid_, nullptr, WNOHANG) == 0; ++i)
+                sleepFor(0.1);
+            if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+        close(output_);
+    }
+
+    pid_t pid() const { return pid_; }
+    void send(const char* line) const
+    {
+        const std::size_t length = std::strlen(line);
+        if (write(input_, line, length) != static_cast<ssize_t>(length))
+            std::fputs("the probe took no command\n", stderr);
+    }
+    // The value of the next line starting with key, waiting at most the timeout.
+    std::optional<double> await(const std::string& key, double timeoutSeconds)
+    {
+        const long long deadline = monotonicNs() + static_cast<long long>(timeoutSeconds * 1e9);
+        for (;;) {
+            for (std::size_t end; (end = buffered_.find('\n')) != std::string::npos;) {
+                std::istringstream line(buffered_.substr(0, end));
+                buffered_.erase(0, end + 1);
+                std::string name;
+                double value = 0;
+                if (line >> name >> value && name == key)
+                    return value;
+            }
+            const long long left = deadline - monotonicNs();
+            pollfd readable{output_, POLLIN, 0};
+            if (left <= 0 || poll(&readable, 1, static_cast<int>(left / 1000000) + 1) <= 0)
+                return std::nullopt;
+            std::array<char, 256> chunk{};
+            const ssize_t n = read(output_, chunk.data(), chunk.size());
+            if (n <= 0)
+                return std::nullopt;
+            buffered_.append(chunk.data(), static_cast<std::size_t>(n));
+        }
+    }
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    int output_ = -1;
+    std::string buffered_;
+};
+
+// Thread by thread, the CPU time and how often each has gone to sleep of
+// its own accord: every such sleep ends in a wakeup. The scheduler counts
+// CPU time in nanoseconds there, where /proc/PID/stat counts 10 ms ticks,
+// which at half a percent would be five ticks in ten seconds.
+struct Usage {
+    double cpuSeconds = 0;
+    std::map<std::string, long long> sleepsByThread;   // by thread id
+    std::map<std::string, std::string> nameOfThread;
+};
+
+Usage usageOf(pid_t pid)
+{
+    Usage usage;
+    const std::string dir = "/proc/" + std::to_string(pid);
+    DIR* tasks = opendir((dir + "/task").c_str());
+    if (!tasks)
+        return usage;
+    while (const dirent* task = readdir(tasks)) {
+        if (task->d_name[0] == '.')
+            continue;
+        std::ifstream schedstat(dir + "/task/" + task->d_name + "/schedstat");
+        double runNs = 0;
+        if (schedstat >> runNs)
+            usage.cpuSeconds += runNs / 1e9;
+        std::ifstream status(dir + "/task/" + task->d_name + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("Name:", 0) == 0)
+                usage.nameOfThread[task->d_name] = line.substr(line.find_first_not_of(" \t", 5));
+            else if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                usage.sleepsByThread[task->d_name] = std::atoll(line.c_str() + 24);
+        }
+    }
+    closedir(tasks);
+    return usage;
+}
+
+struct IdleFigures {
+    double cpuPercent = 0;
+    double wakeupsPerSecond = 0;
+    std::map<std::string, double> wakeupsByName;   // the GUI thread is "gui"
+};
+
+// The CPU time and wakeups of threads that end within the span are lost
+// with them; the game is measured once its sound output has settled.
+IdleFigures idleOver(pid_t pid, double seconds)
+{
+    const Usage before = usageOf(pid);
+    const long long startedNs = monotonicNs();
+    sleepFor(seconds);
+    const Usage after = usageOf(pid);
+    const double wall = (monotonicNs() - startedNs) / 1e9;
+    IdleFigures figures;
+    figures.cpuPercent = 100 * (after.cpuSeconds - before.cpuSeconds) / wall;
+    const std::string gui = std::to_string(pid);
+    for (const auto& [thread, sleeps] : after.sleepsByThread) {
+        const auto earlier = before.sleepsByThread.find(thread);
+        const double perSecond =
+            static_cast<double>(sleeps - (earlier == before.sleepsByThread.end() ? 0 : earlier->second)) / wall;
+        figures.wakeupsPerSecond += perSecond;
+        std::string name = thread == gui ? "gui" : after.nameOfThread.at(thread);
+        std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        figures.wakeupsByName[name] += perSecond;
+    }
+    return figures;
+}
+
+// How long after the moment given (CLOCK_MONOTONIC) the first sample that
+// is not silence reaches the file. The disk driver writes whole buffers at
+// the pace of a sound card, and starts the file anew when the output opens.
+std::optional<double> msUntilSoundIn(const std::string& file, off_t writtenBefore, long long causeNs, double timeoutSeconds)
+{
+    off_t scanned = writtenBefore;
+    std::vector<std::int16_t> samples;
+    const long long deadline = monotonicNs() + static_cast<long long>(timeoutSeconds * 1e9);
+    while (monotonicNs() < deadline) {
+        const int fd = open(file.c_str(), O_RDONLY);
+        struct stat info {};
+        if (fd >= 0 && fstat(fd, &info) == 0) {
+            if (info.st_size < scanned)
+                scanned = 0;   // opened anew
+            const off_t end = info.st_size & ~off_t{1};
+            samples.resize(static_cast<std::size_t>(end - scanned) / 2);
+            const ssize_t n = pread(fd, samples.data(), samples.size() * 2, scanned);
+            const long long seenNs = monotonicNs();
+            if (n > 0) {
+                samples.resize(static_cast<std::size_t>(n) / 2);
+                scanned += n & ~ssize_t{1};
+                if (std::any_of(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; })) {
+                    close(fd);
+                    return (seenNs - causeNs) / 1e6;
+                }
+            }
+        }
+        if (fd >= 0)
+            close(fd);
+        sleepFor(0.0002);
+    }
+    return std::nullopt;
+}
+
+off_t sizeOf(const std::string& file)
+{
+    struct stat info {};
+    return stat(file.c_str(), &info) == 0 ? info.st_size : 0;
+}
+
+constexpr double settleSeconds = 10;   // the first sound played, then some silence
+constexpr double spanSeconds = 10;
+
+// The game idle on a real X server with a window manager: visible, with the
+// flag waving and a sound played once some seconds earlier, then minimised;
+// then, shown again, a sound played, from its cause to its first samples.
+void desktop(benchmark::State& state)
+{
+    const char* display = std::getenv("OKANDU_BENCH_DISPLAY");
+    if (!display || !*display) {
+        state.SkipWithError("no X server: ./benchmark starts one where Xvfb, openbox and xdotool are installed");
+        return;
+    }
+    char dir[] = "/tmp/okandu-bench.XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary folder for the sound file");
+        return;
+    }
+    const std::string soundFile = std::string(dir) + "/sound.raw";
+    setenv("DISPLAY", display, 1);   // for xdotool
+    for (auto _ : state) {
+        std::optional<std::string> window;
+        IdleFigures visible, minimised;
+        std::optional<double> soundMs, callMs;
+        {
+            DesktopGame game(display, soundFile);
+            if (game.pid() <= 0 || !game.await("first_frame_ns", 30)) {
+                state.SkipWithError("the game did not show its first frame on the X server");
+                break;
+            }
+            const std::string pid = std::to_string(game.pid());
+            window = outputOf({"xdotool", "search", "--sync", "--onlyvisible", "--pid", pid});
+            if (window)
+                window = window->substr(0, window->find('\n'));
+            if (!window || window->empty()) {
+                state.SkipWithError("the game's window was not found");
+                break;
+            }
+            sleepFor(settleSeconds);
+            visible = idleOver(game.pid(), spanSeconds);
+            outputOf({"xdotool", "windowminimize", "--sync", *window});
+            sleepFor(1);
+            minimised = idleOver(game.pid(), spanSeconds);
+            outputOf({"xdotool", "windowactivate", "--sync", *window});
+            sleepFor(1);
+            const off_t written = sizeOf(soundFile);
+            game.send("sound\n");
+            const std::optional<double> causeNs = game.await("sound_cause_ns", 10);
+            const std::optional<double> callNs = game.await("sound_call_ns", 1);
+            if (causeNs)
+                soundMs = msUntilSoundIn(soundFile, written, static_cast<long long>(*causeNs), 5);
+            if (callNs)
+                callMs = *callNs / 1e6;
+        }
+        state.SetIterationTime(2 * spanSeconds);
+        state.counters["visible_cpu_percent"] = visible.cpuPercent;
+        state.counters["visible_wakeups_per_s"] = visible.wakeupsPerSecond;
+        for (const auto& [name, perSecond] : visible.wakeupsByName)
+            state.counters["visible_wakeups_per_s_" + name] = perSecond;
+        state.counters["minimised_cpu_percent"] = minimised.cpuPercent;
+        state.counters["minimised_wakeups_per_s"] = minimised.wakeupsPerSecond;
+        state.counters["sound_cause_to_samples_ms"] = soundMs.value_or(-1);
+        state.counters["sound_call_on_gui_thread_ms"] = callMs.value_or(-1);
+    }
+    unsetenv("DISPLAY");
+    unlink(soundFile.c_str());
+    rmdir(dir);
+}
+BENCHMARK(desktop)->Name("process/x11-idle")->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace

@@ -532,6 +532,29 @@ TEST(Animation, EachFrameShowsForItsDelayFromTheTickItWasShown)
     EXPECT_THAT(changes, ElementsAre(P{1084, 1}, P{1140, 2}, P{1196, 0}, P{1280, 1}, P{1336, 2}, P{1392, 0}));
 }
 
+// While the canvas cannot be seen its ticks sleep; the first tick after
+// that shows the frame the animation would have reached had it ticked on.
+TEST(Animation, ALateTickCatchesUpOnTheFramesItMissed)
+{
+    auto t = animatedTemplate(3);
+    t.settings.GIFDelay = 30;   // frame 0 shows 80 ms, the others 50: a cycle is 180 ms
+    struct Case {
+        std::uint32_t lateTick;
+        std::size_t frame;
+    };
+    for (const Case& c : {Case{1085, 1}, Case{1135, 2}, Case{1179, 2}, Case{1180, 0}, Case{1270, 1},
+                          Case{1000 + 180 * 1000 + 135, 2}, Case{1000 + 180 * 1000 + 79, 0}}) {
+        SpriteCanvas canvas(10, 10, white);
+        canvas.createSprite(t, 0, 0);
+        KeyboardState keys;
+        canvas.tick(1000, keys);   // the clock starts on frame 0
+        canvas.tick(c.lateTick, keys);
+        EXPECT_EQ(canvas.sprite(1)->frame, c.frame) << "tick at " << c.lateTick;
+        // The frame reached counts from this tick, as any frame does.
+        EXPECT_EQ(canvas.msUntilTickMatters(c.lateTick, keys), c.frame == 0 ? 80u : 50u);
+    }
+}
+
 TEST(Animation, TheCanvasTellsWhenItsNextTickMatters)
 {
     const auto flag = animatedTemplate(2);
@@ -550,6 +573,8 @@ TEST(Animation, TheCanvasTellsWhenItsNextTickMatters)
     c.tick(1000, keys);
     EXPECT_EQ(c.msUntilTickMatters(1020, keys), 30u);
     EXPECT_EQ(c.msUntilTickMatters(1070, keys), 0u);          // overdue
+    EXPECT_EQ(c.msUntilTickMatters(1070, keys, SpriteCanvas::Sight::unseen), std::nullopt);   // nobody to see it
     keys.setDown(112, true);
     EXPECT_EQ(c.msUntilTickMatters(1020, keys), 0u);          // a watched key is held: every tick
+    EXPECT_EQ(c.msUntilTickMatters(1020, keys, SpriteCanvas::Sight::unseen), 0u);
 }

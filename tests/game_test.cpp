@@ -407,6 +407,31 @@ TEST_F(Game, HoldingF1RestartsEvery200Milliseconds)
     EXPECT_EQ(restarts, 5);
 }
 
+// Minimised, nobody sees the flag wave: the tick sleeps instead of waking
+// twenty times a second, and F1 still restarts, as it does for a window
+// that keeps the keyboard focus while minimised.
+TEST_F(Game, TheTickSleepsWhileTheWindowIsMinimisedAndF1StillRestarts)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(widget->isSeen());
+    window->showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !widget->isSeen(); }, 2000));
+    const std::uint64_t ticksMinimised = widget->tickCount();
+    QTest::qWait(300);   // six frames of the flag
+    EXPECT_EQ(widget->tickCount(), ticksMinimised);
+
+    c->moveSprite(1, 100, 100, false);
+    QTest::keyPress(window, Qt::Key_F1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return position(1) == Point{28, 421}; }, 2000));
+    EXPECT_EQ(gameState.currentLevel, 1);
+    QTest::keyRelease(window, Qt::Key_F1);
+
+    window->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return widget->isSeen(); }, 2000));
+    const std::uint64_t ticksShown = widget->tickCount();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return widget->tickCount() > ticksShown; }, 2000)) << "the flag waves again";
+}
+
 TEST_F(Game, F1DuringADragKeepsDraggingAndTheRunsStart)
 {
     c->leftButtonPressed(onPlayer.x, onPlayer.y);

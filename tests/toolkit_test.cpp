@@ -25,10 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iterator>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -705,6 +706,35 @@ TEST(Sound, ANewSoundNeverDropsOneAlreadyPlaying)
         sound::playSound(silenceWav(), false);
     EXPECT_EQ(sound::playingCount(), sounds);
     sound::close();
+    sound::open();
+}
+
+// After a silence the device closes, so no stream keeps the sound server
+// busy; sounds asked for then open it again and play, none cutting off
+// another, and a device with a sound playing does not rest.
+TEST(Sound, TheDeviceRestsAfterASilenceAndWakesForTheNextSounds)
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    sound::close();
+    sound::setSilenceBeforeRest(std::chrono::milliseconds(50));
+    sound::open();
+    EXPECT_TRUE(sound::isStreaming());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !sound::isStreaming(); }, 5000)) << "still streaming in silence";
+
+    sound::playSound(silenceWav(), false);
+    sound::playSound(silenceWav(), false);
+    EXPECT_EQ(sound::playingCount(), 2);   // playing, or about to
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::isStreaming(); }, 5000)) << "the device did not open again";
+    EXPECT_EQ(sound::playingCount(), 2);
+    EXPECT_TRUE(sound::canPlay(silenceWav()));
+
+    QTest::qWait(300);   // six silences' worth, with the sounds still playing
+    EXPECT_TRUE(sound::isStreaming());
+    EXPECT_EQ(sound::playingCount(), 2);
+
+    sound::close();
+    EXPECT_FALSE(sound::isStreaming());
+    sound::setSilenceBeforeRest(std::chrono::seconds(3));
     sound::open();
 }
 

@@ -286,10 +286,36 @@ bool SpriteCanvas::isAnimated(const Sprite& s)
 
 // How long the sprite's current frame is shown: its delay, and on the first
 // frame of every cycle the template's extra delay too.
-std::uint32_t SpriteCanvas::showingTime(const Sprite& s)
+std::uint32_t SpriteCanvas::showingTime(const Sprite& s) { return frameShowingTime(s, s.frame); }
+
+std::uint32_t SpriteCanvas::frameShowingTime(const Sprite& s, std::size_t frame)
 {
-    return static_cast<std::uint32_t>(std::max(s.currentFrame()->delayMs, 0))
-        + (s.frame == 0 ? static_cast<std::uint32_t>(std::max(s.settings.GIFDelay, 0)) : 0u);
+    return static_cast<std::uint32_t>(std::max(s.picture->frames[frame].delayMs, 0))
+        + (frame == 0 ? static_cast<std::uint32_t>(std::max(s.settings.GIFDelay, 0)) : 0u);
+}
+
+// The frame that follows the current one once it has been shown for the
+// time given. Ticks come at least every few milliseconds while the canvas
+// is seen, so that is nearly always the next frame. While it cannot be seen
+// the toolkit lets ticks sleep; when they come again, every frame whose
+// whole showing time has passed meanwhile is passed over, so the animation
+// stands where it would have stood had it been ticking all along.
+std::size_t SpriteCanvas::framePlayingAfter(const Sprite& s, std::uint32_t shownFor)
+{
+    const std::size_t count = s.picture->frames.size();
+    std::uint32_t later = shownFor - showingTime(s);
+    std::uint64_t cycle = 0;
+    for (std::size_t f = 0; f < count; ++f)
+        cycle += frameShowingTime(s, f);
+    if (cycle == 0)
+        return (s.frame + 1) % count;   // frames without delays step once a tick
+    later = static_cast<std::uint32_t>(later % cycle);
+    std::size_t frame = (s.frame + 1) % count;
+    while (later >= frameShowingTime(s, frame)) {
+        later -= frameShowingTime(s, frame);
+        frame = (frame + 1) % count;
+    }
+    return frame;
 }
 
 void SpriteCanvas::animate(std::uint32_t nowMs)
@@ -301,23 +327,27 @@ void SpriteCanvas::animate(std::uint32_t nowMs)
             s->frameShownAt = nowMs;
             continue;
         }
-        if (nowMs - *s->frameShownAt < showingTime(*s))
+        const std::uint32_t shownFor = nowMs - *s->frameShownAt;
+        if (shownFor < showingTime(*s))
             continue;
         if (s->visible)
             markDirty(s->paintedArea());
-        s->frame = (s->frame + 1) % s->picture->frames.size();
+        s->frame = framePlayingAfter(*s, shownFor);
         s->frameShownAt = nowMs;
         if (s->visible)
             markDirty(s->paintedArea());
     }
 }
 
-std::optional<std::uint32_t> SpriteCanvas::msUntilTickMatters(std::uint32_t nowMs, const KeyboardState& keyboard) const
+std::optional<std::uint32_t> SpriteCanvas::msUntilTickMatters(std::uint32_t nowMs, const KeyboardState& keyboard,
+                                                              Sight sight) const
 {
     for (const WatchedKey& key : watchedKeys_)
         if (keyboard.isDown(key.keyCode))
             return 0;
     std::optional<std::uint32_t> soonest;
+    if (sight == Sight::unseen)
+        return soonest;   // a frame nobody sees can wait; the next tick catches up
     for (const auto& s : sprites_) {
         if (!isAnimated(*s))
             continue;

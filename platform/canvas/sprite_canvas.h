@@ -104,11 +104,17 @@ public:
     // nowMs is the system's millisecond tick count, wrapping at 32 bits.
     void tick(std::uint32_t nowMs, const KeyboardState& keyboard);
 
+    // Whether anybody can see the canvas (its window is not minimised, say).
+    enum class Sight { seen, unseen };
+
     // How many milliseconds from now until a tick could change anything:
     // 0 while a watched key is down or an animation is still to start, the
     // time to the next animation frame otherwise, and nothing when only a key
     // going down could give a tick work. Lets the toolkit skip idle ticks.
-    std::optional<std::uint32_t> msUntilTickMatters(std::uint32_t nowMs, const KeyboardState& keyboard) const;
+    // Unseen, animations give ticks no work: the first tick after they are
+    // seen again brings them to the frame they would have reached.
+    std::optional<std::uint32_t> msUntilTickMatters(std::uint32_t nowMs, const KeyboardState& keyboard,
+                                                    Sight sight = Sight::seen) const;
 
     // Recomposes what changed since the last call and returns those
     // rectangles, clipped to the canvas, for the toolkit to repaint.
@@ -129,6 +135,8 @@ private:
     void animate(std::uint32_t nowMs);
     static bool isAnimated(const Sprite& s);
     static std::uint32_t showingTime(const Sprite& s);
+    static std::uint32_t frameShowingTime(const Sprite& s, std::size_t frame);
+    static std::size_t framePlayingAfter(const Sprite& s, std::uint32_t shownFor);
     void compose(const Rect& area);
     void play(Bytes wav) const;
 

@@ -394,6 +394,13 @@ void initialise(const Form& form)
         // 1.5 down keeps the fixed 808 x 830 window whole on the common 1.5
         // screens of 1440 lines, which it would overflow at 2.
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+        // On X11 Qt hands each repaint over in shared memory and asks the
+        // server to report when it is done with it; that report wakes Qt's
+        // X thread and then the GUI thread, forty wakeups a second for the
+        // waving flag alone. The game's repaints are small enough to send
+        // through the connection itself, which needs no report.
+        if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+            qputenv("QT_XCB_NO_MITSHM", "1");
         s.ownApplication = new QApplication(argc, argv);
     }
     if (!application()) {

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -89,7 +90,59 @@ void CanvasWidget::showEvent(QShowEvent* event)
     // The scene is built while the window is hidden; the first paint shows it whole.
     if (!event->spontaneous())
         canvas_->composeAll();
+    watchWindow();
     QWidget::showEvent(event);
+}
+
+// The window system tells the top-level window, not its children, when it
+// can no longer be seen (minimised, unmapped) and when it can again. Its
+// expose events reach eventFilter, which sees every event of the program.
+void CanvasWidget::watchWindow()
+{
+    QWindow* handle = window()->windowHandle();
+    if (!handle || handle == watchedWindow_)
+        return;
+    if (watchedWindow_)
+        disconnect(watchedWindow_, nullptr, this, nullptr);
+    watchedWindow_ = handle;
+    connect(handle, &QWindow::windowStateChanged, this, [this] { lookAgainWhetherSeen(); });
+}
+
+bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Expose:
+        // Seen here before the window repaints what it exposes, so a flag
+        // woken here is painted at its caught-up frame, never the old one.
+        if (watched == watchedWindow_)
+            lookAgainWhetherSeen();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // A press in any other widget or window of the program ends the
+        // chance of a double-click here.
+        if (watched != this && watched->isWidgetType())
+            lastPress_.reset();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CanvasWidget::lookAgainWhetherSeen()
+{
+    const bool seen = watchedWindow_ && watchedWindow_->isExposed()
+        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized);
+    if (seen == seen_)
+        return;
+    seen_ = seen;
+    if (seen) {
+        tick();
+        return;
+    }
+    if (!intervalUntilTickMatters(tickCountNow()))
+        tickTimer_.stop();
 }
 
 template<typename Call>
@@ -145,16 +198,8 @@ bool CanvasWidget::isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtS
     return second;
 }
 
-// A press in any other widget or window of the program ends the chance of
-// a double-click here; so does the window losing the focus to another program.
-bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
-{
-    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-    if (press && watched != this && watched->isWidgetType())
-        lastPress_.reset();
-    return QWidget::eventFilter(watched, event);
-}
-
+// The window losing the focus to another program ends the chance of a
+// double-click here, as a press elsewhere in the program does (eventFilter).
 void CanvasWidget::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
@@ -194,7 +239,9 @@ void CanvasWidget::tick()
     keepAlive->tick(now, keyboardState());
     if (!self)
         return;
-    repaintChanged();
+    // Painted within the tick: a repaint left for later would only wake
+    // the event loop once more for every frame of the flag.
+    repaintChanged(Repaint::rightAway);
     // Ticks that would find nothing to do are skipped, so that the game
     // costs next to nothing while it waits: the timer sleeps, in whole tick
     // periods, until the flag's next frame, or until a key goes down.
@@ -210,7 +257,8 @@ void CanvasWidget::tick()
 
 std::optional<int> CanvasWidget::intervalUntilTickMatters(std::uint32_t now) const
 {
-    const std::optional<std::uint32_t> wait = canvas_->msUntilTickMatters(now, keyboardState());
+    const std::optional<std::uint32_t> wait = canvas_->msUntilTickMatters(
+        now, keyboardState(), seen_ ? canvas::SpriteCanvas::Sight::seen : canvas::SpriteCanvas::Sight::unseen);
     if (!wait)
         return std::nullopt;
     constexpr std::uint32_t longest = 1000;
@@ -231,10 +279,17 @@ void CanvasWidget::tickSoonerIfNeeded()
     nextTickAt_ = now + static_cast<std::uint32_t>(*interval);
 }
 
-void CanvasWidget::repaintChanged()
+void CanvasWidget::repaintChanged(Repaint when)
 {
+    QRegion changed;
     for (const canvas::Rect& area : canvas_->composeDirty())
-        update(area.x, area.y, area.width, area.height);
+        changed += QRect(area.x, area.y, area.width, area.height);
+    if (changed.isEmpty())
+        return;
+    if (when == Repaint::rightAway)
+        repaint(changed);
+    else
+        update(changed);
 }
 
 } // namespace toolkit

@@ -8,8 +8,10 @@
 #include "platform/toolkit/form.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +32,10 @@ public:
     // The tick timer waits while ticks would have nothing to do; a key
     // going down or a change the canvas made wakes it when it must.
     void tickSoonerIfNeeded();
+    // Whether the canvas can be seen: not while its window is minimised or
+    // the window system says it is not exposed. Unseen, only a watched key
+    // going down wakes the tick.
+    bool isSeen() const { return seen_; }
 
     // Run once, from the event loop, after the canvas has first been painted.
     std::function<void()> afterFirstPaint;
@@ -37,10 +43,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -53,7 +59,11 @@ private:
     bool isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick);
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
-    void repaintChanged();
+    // Queued: painted once the events already waiting have been handled.
+    enum class Repaint { queued, rightAway };
+    void repaintChanged(Repaint when = Repaint::queued);
+    void watchWindow();
+    void lookAgainWhetherSeen();
 
     // Shared so that a handler that closes the window mid-event cannot pull
     // the canvas out from under the call that raised it.
@@ -61,6 +71,8 @@ private:
     QTimer tickTimer_;
     std::uint64_t tickCount_ = 0;
     std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
+    bool seen_ = true;
+    QPointer<QWindow> watchedWindow_;
 
     // The last press on the canvas, while it may still be the first of a
     // double-click: no press has gone anywhere else since.
