@@ -5,7 +5,9 @@
 #include "platform/sound/sound.h"
 #include "platform/toolkit/canvas_widget.h"
 #include "platform/toolkit/controls.h"
+#include "platform/toolkit/desktop_platform.h"
 #include "platform/toolkit/game_window.h"
+#include "platform/toolkit/signals.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTranslator>
+#include <QWindow>
 
 #include <array>
 #include <cstdio>
@@ -108,6 +111,7 @@ struct ToolkitState {
     // release lifts the same key even if Shift changed its symbol meanwhile.
     std::unordered_map<quint32, std::int32_t> downByScanCode;
     void (*shutdownHook)() = nullptr;
+    bool quitRequested = false;   // by a signal, maybe before the event loop runs
 };
 
 ToolkitState& state()
@@ -135,6 +139,18 @@ void loadQtTranslations(ToolkitState& s)
     } else {
         delete translator;
     }
+}
+
+// A signal ends the game as the close box does. An open message box would
+// hold the exit back (its window still counts, and its loop runs inside a
+// handler), so every event loop is told to end, the box's too.
+void quitOnSignal()
+{
+    ToolkitState& s = state();
+    s.quitRequested = true;
+    if (s.window)
+        s.window->close();
+    QCoreApplication::exit(0);
 }
 
 void releaseAllKeys()
@@ -260,6 +276,7 @@ void initialise(const Form& form)
         // 1.5 down keeps the fixed 808 x 830 window whole on the common 1.5
         // screens of 1440 lines, which it would overflow at 2.
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+        choosePlatform();
         s.ownApplication = new QApplication(argc, argv);
     }
     if (!application()) {
@@ -277,6 +294,7 @@ void initialise(const Form& form)
         s.keyFilter = new KeyFilter(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(s.keyFilter);
     }
+    quitOnSignals(quitOnSignal);
 }
 
 void registerShutdownHook(void (*hook)()) { state().shutdownHook = hook; }
@@ -305,18 +323,23 @@ void loadFirstWindow(Control window)
     QCoreApplication::processEvents();
     if (const auto onCreated = s.form->window.events.created)
         onCreated();
-    if (!s.window || !s.form->window.visible)
+    if (!s.window || !s.form->window.visible || s.quitRequested)
         return;
     // The sound output opens once the window is on the screen: loading the
     // sound libraries and reaching the device would only delay it.
     created->canvasWidget().afterFirstPaint = [] { sound::open(); };
     created->show();
-    created->raise();
-    created->activateWindow();
+    // A Wayland client can neither raise nor activate itself; the compositor does both.
+    if (!onWayland()) {
+        created->raise();
+        created->activateWindow();
+    }
 }
 
 int runEventLoop()
 {
+    if (state().quitRequested)
+        return 0;
     if (!application() || !state().window) {
         std::fputs("runEventLoop: there is no window to run.\n", stderr);
         return 0;
@@ -357,6 +380,14 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
     // Wide enough for the title bar to show the caption beside its buttons.
     box.setStyleSheet(QStringLiteral("QLabel { min-width: 10em; }"));
     box.setWindowModality(Qt::ApplicationModal);
+    // On Wayland a box without a parent is a toplevel like any other, which
+    // a click on the game window may raise over it; as the game window's
+    // child the compositor keeps it above. X11 window managers keep the
+    // program's dialogs with it as they are.
+    if (onWayland() && state().window && state().window->isVisible()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(state().window->windowHandle());
+    }
     box.exec();
     return 1;
 }
