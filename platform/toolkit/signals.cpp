@@ -1,6 +1,7 @@
 #include "platform/toolkit/signals.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 
 #include <fcntl.h>
@@ -34,33 +35,44 @@ extern "C" void onQuitSignal(int signal)
     errno = savedErrno;
 }
 
+void restoreDefaultActions()
+{
+    for (const int signal : quitSignals)
+        std::signal(signal, SIG_DFL);
+}
+
 } // namespace
 
 void quitOnSignals(std::function<void()> quit)
 {
-    if (signalWriteEnd != -1 || !QCoreApplication::instance())
+    // One reader per application: a test program may make another after the first is gone.
+    static QPointer<QSocketNotifier> notifier;
+    static int readEnd = -1;
+    if (notifier || !QCoreApplication::instance())
         return;
-    int ends[2] = {-1, -1};
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        std::fprintf(stderr, "Signals keep their default action: no pipe: %s\n", std::strerror(errno));
-        return;
+    if (signalWriteEnd == -1) {
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+            std::fprintf(stderr, "Signals keep their default action: no pipe: %s\n", std::strerror(errno));
+            return;
+        }
+        // The pipe lasts to the process's exit, since a signal may come at any moment.
+        readEnd = ends[0];
+        signalWriteEnd = ends[1];
     }
-    const int readEnd = ends[0];
-    signalWriteEnd = ends[1];
 
-    // The notifier lives as long as the application; so do the pipe's ends,
-    // since a signal may come at any moment up to the process's exit.
-    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [readEnd, quit = std::move(quit)] {
+    notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit = std::move(quit)] {
         std::array<char, 16> bytes{};
         while (read(readEnd, bytes.data(), bytes.size()) > 0) {
         }
         if (quit)
             quit();
         // The game is ending; should it hang on the way, the next signal ends it at once.
-        for (const int signal : quitSignals)
-            std::signal(signal, SIG_DFL);
+        restoreDefaultActions();
     });
+    // With the application gone nobody reads the pipe, so the signals act as if we were not here.
+    QObject::connect(notifier, &QObject::destroyed, [] { restoreDefaultActions(); });
 
     struct sigaction action {};
     action.sa_handler = onQuitSignal;
