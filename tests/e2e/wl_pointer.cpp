@@ -84,6 +84,9 @@ int main(int argc, char** argv)
     }
     zwlr_virtual_pointer_v1* pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers,
                                                                                                globals.seat);
+    // The compositor sets the new device up as the request arrives; motion
+    // sent before that may be dropped.
+    wl_display_roundtrip(display);
 
     for (int i = 3; i < argc; ++i) {
         const std::string_view command = argv[i];
