@@ -7,6 +7,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/canvas_widget.h"
 #include "platform/toolkit/controls.h"
+#include "platform/toolkit/desktop_platform.h"
 #include "platform/toolkit/game_window.h"
 #include "platform/toolkit/toolkit.h"
 
@@ -193,6 +194,35 @@ TEST(WindowPlacement, CentresByTruncationWithoutClamping)
                           Case{800, 600, {-4, -115}}, Case{1023, 767, {107, -31}}}) {
         EXPECT_EQ(toolkit::centredTopLeft(c.screenWidth, c.screenHeight, 808, 830), c.topLeft)
             << c.screenWidth << " x " << c.screenHeight;
+    }
+}
+
+// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY as the environment has them.
+TEST(DesktopPlatform, XWhereThereIsADisplayThePlayersChoiceAlways)
+{
+    struct Case {
+        const char* qtPlatform;
+        const char* display;
+        const char* waylandDisplay;
+        const char* chosen;   // null: Qt's own choice stands
+    };
+    constexpr Case cases[] = {
+        {nullptr, ":0", "wayland-0", "xcb;wayland"},   // a Wayland desktop with XWayland
+        {nullptr, ":0", nullptr, "xcb"},
+        {nullptr, nullptr, "wayland-0", "wayland"},
+        {"", "", "wayland-0", "wayland"},              // empty is unset
+        {nullptr, nullptr, nullptr, nullptr},
+        {"wayland", ":0", "wayland-0", nullptr},       // the player's choice wins
+        {"offscreen", ":0", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto chosen = toolkit::platformToChoose(c.qtPlatform, c.display, c.waylandDisplay);
+        EXPECT_EQ(chosen.has_value(), c.chosen != nullptr)
+            << "QT_QPA_PLATFORM=" << (c.qtPlatform ? c.qtPlatform : "(unset)") << " DISPLAY="
+            << (c.display ? c.display : "(unset)");
+        if (chosen && c.chosen) {
+            EXPECT_EQ(*chosen, c.chosen);
+        }
     }
 }
 

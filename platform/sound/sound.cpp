@@ -83,6 +83,7 @@ struct Sdl {
     decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
     decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
     decltype(&::SDL_GetError) GetError = nullptr;
+    decltype(&::SDL_SetHint) SetHint = nullptr;
     decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
     decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
     decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
@@ -115,6 +116,7 @@ const Sdl* sdl()
         bind(functions.InitSubSystem, core, "SDL_InitSubSystem");
         bind(functions.QuitSubSystem, core, "SDL_QuitSubSystem");
         bind(functions.GetError, core, "SDL_GetError");
+        bind(functions.SetHint, core, "SDL_SetHint");
         bind(functions.RWFromConstMem, core, "SDL_RWFromConstMem");
         bind(functions.OpenAudio, mixer, "Mix_OpenAudio");
         bind(functions.AllocateChannels, mixer, "Mix_AllocateChannels");
@@ -277,6 +279,9 @@ void open()
     // Without the libraries or a sound device the game plays on in silence.
     if (!sdl())
         return;
+    // SDL would otherwise take SIGINT and SIGTERM for quit events of its
+    // own, which the game never reads; the toolkit handles them.
+    sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "No sound: %s\n", sdl()->GetError());
         return;

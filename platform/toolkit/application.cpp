@@ -3,7 +3,9 @@
 #include "platform/sound/sound.h"
 #include "platform/toolkit/canvas_widget.h"
 #include "platform/toolkit/controls.h"
+#include "platform/toolkit/desktop_platform.h"
 #include "platform/toolkit/game_window.h"
+#include "platform/toolkit/signals.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QTranslator>
+#include <QWindow>
 
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
@@ -224,6 +227,7 @@ struct ToolkitState {
     std::unordered_map<quint32, std::int32_t> downByScanCode;
     std::optional<Keymap> keymap;   // made at the first key with a native code
     void (*shutdownHook)() = nullptr;
+    bool quitRequested = false;   // by a signal, maybe before the event loop runs
 };
 
 ToolkitState& state()
@@ -269,6 +273,18 @@ std::int32_t keyCodeOf(const QKeyEvent& event)
                 return code;
     }
     return virtualKeyOf(event.key(), event.modifiers());
+}
+
+// A signal ends the game as the close box does. An open message box would
+// hold the exit back (its window still counts, and its loop runs inside a
+// handler), so every event loop is told to end, the box's too.
+void quitOnSignal()
+{
+    ToolkitState& s = state();
+    s.quitRequested = true;
+    if (s.window)
+        s.window->close();
+    QCoreApplication::exit(0);
 }
 
 void releaseAllKeys()
@@ -394,6 +410,7 @@ void initialise(const Form& form)
         // 1.5 down keeps the fixed 808 x 830 window whole on the common 1.5
         // screens of 1440 lines, which it would overflow at 2.
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
+        choosePlatform();
         // On X11 Qt hands each repaint over in shared memory and asks the
         // server to report when it is done with it; that report wakes Qt's
         // X thread and then the GUI thread, forty wakeups a second for the
@@ -419,6 +436,7 @@ void initialise(const Form& form)
         s.keyFilter = new KeyFilter(QCoreApplication::instance());
         QCoreApplication::instance()->installEventFilter(s.keyFilter);
     }
+    quitOnSignals(quitOnSignal);
 }
 
 void registerShutdownHook(void (*hook)()) { state().shutdownHook = hook; }
@@ -447,18 +465,23 @@ void loadFirstWindow(Control window)
     QCoreApplication::processEvents();
     if (const auto onCreated = s.form->window.events.created)
         onCreated();
-    if (!s.window || !s.form->window.visible)
+    if (!s.window || !s.form->window.visible || s.quitRequested)
         return;
     // The sound output opens once the window is on the screen: loading the
     // sound libraries and reaching the device would only delay it.
     created->canvasWidget().afterFirstPaint = [] { sound::open(); };
     created->show();
-    created->raise();
-    created->activateWindow();
+    // A Wayland client can neither raise nor activate itself; the compositor does both.
+    if (!onWayland()) {
+        created->raise();
+        created->activateWindow();
+    }
 }
 
 int runEventLoop()
 {
+    if (state().quitRequested)
+        return 0;
     if (!application() || !state().window) {
         std::fputs("runEventLoop: there is no window to run.\n", stderr);
         return 0;
@@ -499,6 +522,14 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
     // Wide enough for the title bar to show the caption beside its buttons.
     box.setStyleSheet(QStringLiteral("QLabel { min-width: 10em; }"));
     box.setWindowModality(Qt::ApplicationModal);
+    // On Wayland a box without a parent is a toplevel like any other, which
+    // a click on the game window may raise over it; as the game window's
+    // child the compositor keeps it above. X11 window managers keep the
+    // program's dialogs with it as they are.
+    if (onWayland() && state().window && state().window->isVisible()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(state().window->windowHandle());
+    }
     box.exec();
     return 1;
 }

@@ -3,6 +3,7 @@
 #include "platform/toolkit/application.h"
 #include "platform/toolkit/canvas_widget.h"
 #include "platform/toolkit/controls.h"
+#include "platform/toolkit/desktop_platform.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -60,13 +61,17 @@ GameWindow::GameWindow(const Form& form)
     const Geometry& at = form.canvas.geometry;
     setFixedSize(std::max(at.left + canvasWidget_->width(), 1), std::max(at.top + canvasWidget_->height(), 1));
 
+    // A Wayland compositor places every window itself and ignores a client's
+    // wish; the game does not pretend to have placed it.
     const Geometry& outer = form_.geometry;
-    if (form_.startPosition == StartPosition::centreScreen) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QSize screenSize = screen ? screen->geometry().size() : QSize();
-        move(centredTopLeft(screenSize.width(), screenSize.height(), outer.width, outer.height));
-    } else {
-        move(outer.left, outer.top);
+    if (!onWayland()) {
+        if (form_.startPosition == StartPosition::centreScreen) {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize screenSize = screen ? screen->geometry().size() : QSize();
+            move(centredTopLeft(screenSize.width(), screenSize.height(), outer.width, outer.height));
+        } else {
+            move(outer.left, outer.top);
+        }
     }
     setEnabled(!form_.disabled);
 
