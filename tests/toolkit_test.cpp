@@ -9,6 +9,7 @@
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/desktop_platform.h"
 #include "platform/toolkit/game_window.h"
+#include "platform/toolkit/keyboard.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "platform/toolkit/canvas_widget.h"
 
-#include "platform/toolkit/application.h"
+#include "platform/toolkit/keyboard.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
