@@ -23,7 +23,6 @@
 #include "tests/support/unpacked_frames.h"
 
 #include <QMouseEvent>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -170,12 +169,6 @@ protected:
         widget = &window->canvasWidget();
         c = &widget->canvas();
         ASSERT_TRUE(level1 && level2);
-        // The flag waves on the canvas's own ticks for a moment first. Those
-        // paint within the tick, and Qt sets up for painting that way once,
-        // on first use: here, not at some random point of the measured run.
-        const std::uint64_t ticksBefore = widget->tickCount();
-        QTest::qWait(300);
-        ASSERT_GT(widget->tickCount(), ticksBefore) << "the canvas did not tick on its own";
 
         // Every contact goes on to the game's handler; once it has returned,
         // the pig must stand clear of the maze it was put back into.

@@ -7,7 +7,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QRegion>
 #include <QStyleHints>
 
 #include <algorithm>
@@ -239,9 +238,7 @@ void CanvasWidget::tick()
     keepAlive->tick(now, keyboardState());
     if (!self)
         return;
-    // Painted within the tick: a repaint left for later would only wake
-    // the event loop once more for every frame of the flag.
-    repaintChanged(Repaint::rightAway);
+    repaintChanged();
     // Ticks that would find nothing to do are skipped, so that the game
     // costs next to nothing while it waits: the timer sleeps, in whole tick
     // periods, until the flag's next frame, or until a key goes down.
@@ -279,17 +276,10 @@ void CanvasWidget::tickSoonerIfNeeded()
     nextTickAt_ = now + static_cast<std::uint32_t>(*interval);
 }
 
-void CanvasWidget::repaintChanged(Repaint when)
+void CanvasWidget::repaintChanged()
 {
-    QRegion changed;
     for (const canvas::Rect& area : canvas_->composeDirty())
-        changed += QRect(area.x, area.y, area.width, area.height);
-    if (changed.isEmpty())
-        return;
-    if (when == Repaint::rightAway)
-        repaint(changed);
-    else
-        update(changed);
+        update(area.x, area.y, area.width, area.height);
 }
 
 } // namespace toolkit

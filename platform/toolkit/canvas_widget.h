@@ -59,9 +59,7 @@ private:
     bool isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick);
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
-    // Queued: painted once the events already waiting have been handled.
-    enum class Repaint { queued, rightAway };
-    void repaintChanged(Repaint when = Repaint::queued);
+    void repaintChanged();
     void watchWindow();
     void lookAgainWhetherSeen();
 
