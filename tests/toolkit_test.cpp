@@ -579,7 +579,7 @@ protected:
 
     QWidget other_;
     // Far from QTest's own clock, and far apart from one test to the next.
-    int timestamp_ = 10'000'000 + 100'000 * ::testing::UnitTest::GetInstance()->random_seed();
+    ulong timestamp_ = 10'000'000 + 100'000UL * static_cast<ulong>(::testing::UnitTest::GetInstance()->random_seed());
 };
 
 TEST_F(CanvasDoubleClickTest, ADoubleClickIsTwoPressesOnTheCanvas)
