@@ -77,7 +77,7 @@ struct Mismatch {
     std::string first;
 };
 
-Mismatch compareWithCanvas(const QImage& drawn, const canvas::SpriteCanvas& c, qreal ratio, const QRect& skip = {})
+Mismatch compareWithCanvas(const QImage& drawn, const canvas::SpriteCanvas& c, qreal ratio)
 {
     Mismatch result;
     const auto canvasRgb = [&c](int x, int y) {
@@ -93,8 +93,6 @@ Mismatch compareWithCanvas(const QImage& drawn, const canvas::SpriteCanvas& c, q
         const auto [y0, y1] = covered(sy, c.height());
         for (int sx = 0; sx < drawn.width(); ++sx) {
             const auto [x0, x1] = covered(sx, c.width());
-            if (skip.contains(x0, y0))
-                continue;
             const QRgb shown = drawn.pixel(sx, sy) & 0xFFFFFFu;
             bool matches = false;
             for (int y = y0; y <= y1 && !matches; ++y)
@@ -147,13 +145,14 @@ TEST(HighDensity, TheCanvasIsScaledUpPixelForPixel)
     const Mismatch whole = compareWithCanvas(grabbed, c, ratio);
     EXPECT_EQ(whole.count, 0) << whole.first;
 
-    // What the screen shows once a move has been repainted by its update
-    // areas alone. The goal keeps waving meanwhile, so its place is left out.
+    // What the screen shows once a move has been repainted by its changed
+    // areas alone, the waving goal's frames among them: the canvas's ticks
+    // paint those straight into the window, at the same place and scale.
     c.moveSprite(1, 301, 303, false);
-    QTest::qWait(100);
+    QTest::qWait(300);
     const QImage shown = backingStoreOf(*window);
     ASSERT_EQ(shown.size(), QSize(800, 800) * ratio);
-    const Mismatch afterMove = compareWithCanvas(shown, c, ratio, QRect(732, 500, 140, 94));
+    const Mismatch afterMove = compareWithCanvas(shown, c, ratio);
     EXPECT_EQ(afterMove.count, 0) << afterMove.first;
 
     window->close();

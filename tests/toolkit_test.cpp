@@ -13,6 +13,7 @@
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBuffer>
 #include <QImage>
 #include <QKeyEvent>
@@ -402,6 +403,45 @@ TEST_F(ToolkitTest, WatchedKeysAreThePhysicalKeysAndTheModifiersAreKeysDown)
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, nativeKey::altLeft);
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, nativeKey::controlLeft);
     EXPECT_EQ(keys.modifierBits(), 0);
+}
+
+// What a tick changes reaches the window at once, painted straight into it,
+// except where another widget lies over the canvas: that one stays on top.
+TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
+{
+    toolkit::loadFirstWindow(windowId);
+    toolkit::GameWindow* window = toolkit::gameWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QWidget* canvasWidget = &window->canvasWidget();
+    canvas::SpriteCanvas& c = window->canvasWidget().canvas();
+    const auto shown = [window](int x, int y) {
+        QPaintDevice* device = window->backingStore()->paintDevice();
+        return device->devType() == QInternal::Image ? static_cast<QImage*>(device)->pixel(x, y) : 0u;
+    };
+    QTest::qWait(50);   // the first paint
+
+    // While F1 is held the canvas ticks, and each tick moves the square.
+    QPoint to{100, 20};
+    const std::int32_t square = seen.spriteCreated;
+    c.watchKeys(0, {112});
+    c.events.watchedKeyPressed = [&](std::int32_t, std::int32_t) { c.moveSprite(square, to.x(), to.y(), false); };
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, {}, nativeKey::f1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(110, 30) == squareColour; }, 2000));
+    EXPECT_EQ(shown(15, 15), 0xFFFFFFFFu);   // where it stood
+
+    QWidget cover(window);
+    cover.setGeometry(120, 120, 40, 40);
+    cover.setAutoFillBackground(true);
+    QPalette green = cover.palette();
+    green.setColor(QPalette::Window, Qt::green);
+    cover.setPalette(green);
+    cover.show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(140, 140) == QColor(Qt::green).rgb(); }, 2000));
+    to = {110, 110};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(115, 115) == squareColour; }, 2000));
+    EXPECT_EQ(shown(125, 125), QColor(Qt::green).rgb());
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1);
 }
 
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)

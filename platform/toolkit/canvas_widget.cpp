@@ -2,6 +2,7 @@
 
 #include "platform/toolkit/keyboard.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -69,19 +70,81 @@ CanvasWidget::~CanvasWidget() { tickTimer_.stop(); }
 
 void CanvasWidget::paintEvent(QPaintEvent* event)
 {
+    QPainter painter(this);
+    paintFrame(painter, event->region(), QPoint());
+    painted_ = true;
+    if (afterFirstPaint)
+        QTimer::singleShot(0, this, std::exchange(afterFirstPaint, nullptr));
+}
+
+// Draws the given areas of the canvas (widget coordinates), placed at offset.
+void CanvasWidget::paintFrame(QPainter& painter, const QRegion& region, QPoint offset) const
+{
     const std::span<const canvas::Pixel> pixels = canvas_->frameBuffer();
     if (pixels.empty())
         return;
     // Shown in place: the canvas's pixel layout is the one QImage uses.
     const QImage frame(reinterpret_cast<const uchar*>(pixels.data()), canvas_->width(), canvas_->height(),
                        qsizetype{canvas_->width()} * qsizetype{sizeof(canvas::Pixel)}, QImage::Format_RGB32);
-    QPainter painter(this);
     // Scaled up on a high-density screen, canvas pixels stay hard-edged blocks.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const QRect& area : event->region())
-        painter.drawImage(area.topLeft(), frame, area);
-    if (afterFirstPaint)
-        QTimer::singleShot(0, this, std::exchange(afterFirstPaint, nullptr));
+    for (const QRect& area : region)
+        painter.drawImage(area.topLeft() + offset, frame, area);
+}
+
+// What a tick changes (the flag's next frame, twenty times a second while
+// nobody plays) goes straight into the window's backing store and to the
+// window system, as a window without widgets paints. Through QWidget's
+// repaint manager each frame would cost an update request posted to the
+// event loop, a second pass of it and the widget paint machinery: a fifth
+// more of the game's whole idle CPU time. Where something else may
+// cover the canvas in its window, or the window has not been painted yet,
+// the change takes the ordinary way.
+void CanvasWidget::paintTickChanges()
+{
+    QRegion region;
+    for (const canvas::Rect& area : canvas_->composeDirty())
+        region += QRect(area.x, area.y, area.width, area.height);
+    if (region.isEmpty())
+        return;
+    QWidget* const top = window();
+    QBackingStore* const store = top->backingStore();
+    QWindow* const handle = top->windowHandle();
+    if (!canPaintStraightToTheWindow() || !store || !handle || !handle->isExposed() || store->size() != top->size()) {
+        update(region);
+        return;
+    }
+    const QPoint offset = mapTo(top, QPoint());
+    const QRegion inWindow = region.translated(offset);
+    store->beginPaint(inWindow);
+    {
+        QPainter painter(store->paintDevice());
+        paintFrame(painter, region, offset);
+    }
+    store->endPaint();
+    store->flush(inWindow, handle);
+}
+
+// The canvas is the only thing in its window where it lies: shown, painted
+// once already, with no child widget and no later (so higher) sibling over it.
+bool CanvasWidget::canPaintStraightToTheWindow() const
+{
+    if (!painted_ || !isVisible() || !updatesEnabled())
+        return false;
+    for (const QWidget* own : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (own->isVisible())
+            return false;
+    const QWidget* child = this;
+    for (const QWidget* parent = parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        const QObjectList& siblings = parent->children();
+        for (qsizetype i = siblings.indexOf(child) + 1; i < siblings.size(); ++i) {
+            const auto* sibling = qobject_cast<const QWidget*>(siblings[i]);
+            if (sibling && sibling->isVisible() && !sibling->isWindow()
+                && sibling->geometry().intersects(QRect(mapTo(parent, QPoint()), size())))
+                return false;
+        }
+    }
+    return true;
 }
 
 void CanvasWidget::showEvent(QShowEvent* event)
@@ -238,7 +301,7 @@ void CanvasWidget::tick()
     keepAlive->tick(now, keyboardState());
     if (!self)
         return;
-    repaintChanged();
+    paintTickChanges();
     // Ticks that would find nothing to do are skipped, so that the game
     // costs next to nothing while it waits: the timer sleeps, in whole tick
     // periods, until the flag's next frame, or until a key goes down.

@@ -7,8 +7,10 @@
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
 
+#include <QPainter>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -60,6 +62,9 @@ private:
     void tick();
     std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
     void repaintChanged();
+    void paintTickChanges();
+    bool canPaintStraightToTheWindow() const;
+    void paintFrame(QPainter& painter, const QRegion& region, QPoint offset) const;
     void watchWindow();
     void lookAgainWhetherSeen();
 
@@ -70,6 +75,7 @@ private:
     std::uint64_t tickCount_ = 0;
     std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
     bool seen_ = true;
+    bool painted_ = false;   // the first paint event has come
     QPointer<QWindow> watchedWindow_;
 
     // The last press on the canvas, while it may still be the first of a
