@@ -117,12 +117,42 @@ void CanvasWidget::paintTickChanges()
     const QPoint offset = mapTo(top, QPoint());
     const QRegion inWindow = region.translated(offset);
     store->beginPaint(inWindow);
-    {
-        QPainter painter(store->paintDevice());
+    QPaintDevice* const device = store->paintDevice();
+    if (!copyFrame(device, region, offset)) {
+        QPainter painter(device);
         paintFrame(painter, region, offset);
     }
     store->endPaint();
     store->flush(inWindow, handle);
+}
+
+// Where the window's image takes canvas pixels as they are, one to one and
+// 32 bits each, they are copied row by row; a painter costs more than the
+// copy of a flag's frame. False where the image is not such (a scaled screen).
+bool CanvasWidget::copyFrame(QPaintDevice* device, const QRegion& region, QPoint offset) const
+{
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    QImage& image = *static_cast<QImage*>(device);
+    const QImage::Format format = image.format();
+    if (image.devicePixelRatio() != 1.0
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
+            && format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const std::span<const canvas::Pixel> pixels = canvas_->frameBuffer();
+    const QRect canvasArea(0, 0, canvas_->width(), canvas_->height());
+    const QRect imageArea = image.rect().translated(-offset);
+    for (const QRect& area : region) {
+        const QRect copied = area & canvasArea & imageArea;
+        for (int y = copied.top(); y <= copied.bottom(); ++y) {
+            const canvas::Pixel* from = pixels.data() + std::size_t(y) * std::size_t(canvas_->width());
+            auto* to = reinterpret_cast<canvas::Pixel*>(image.scanLine(y + offset.y())) + offset.x();
+            // Opaque, whatever the canvas keeps in its unused alpha byte.
+            for (int x = copied.left(); x <= copied.right(); ++x)
+                to[x] = from[x] | 0xFF000000u;
+        }
+    }
+    return true;
 }
 
 // The canvas is the only thing in its window where it lies: shown, painted

@@ -65,6 +65,7 @@ private:
     void paintTickChanges();
     bool canPaintStraightToTheWindow() const;
     void paintFrame(QPainter& painter, const QRegion& region, QPoint offset) const;
+    bool copyFrame(QPaintDevice* device, const QRegion& region, QPoint offset) const;
     void watchWindow();
     void lookAgainWhetherSeen();
 
