@@ -142,10 +142,11 @@ bool CanvasWidget::copyFrame(QPaintDevice* device, const QRegion& region, QPoint
     const std::span<const canvas::Pixel> pixels = canvas_->frameBuffer();
     const QRect canvasArea(0, 0, canvas_->width(), canvas_->height());
     const QRect imageArea = image.rect().translated(-offset);
+    const auto rowLength = static_cast<std::size_t>(canvas_->width());
     for (const QRect& area : region) {
         const QRect copied = area & canvasArea & imageArea;
         for (int y = copied.top(); y <= copied.bottom(); ++y) {
-            const canvas::Pixel* from = pixels.data() + std::size_t(y) * std::size_t(canvas_->width());
+            const canvas::Pixel* from = pixels.data() + static_cast<std::size_t>(y) * rowLength;
             auto* to = reinterpret_cast<canvas::Pixel*>(image.scanLine(y + offset.y())) + offset.x();
             // Opaque, whatever the canvas keeps in its unused alpha byte.
             for (int x = copied.left(); x <= copied.right(); ++x)
