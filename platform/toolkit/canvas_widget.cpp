@@ -162,9 +162,11 @@ bool CanvasWidget::canPaintStraightToTheWindow() const
 {
     if (!painted_ || !isVisible() || !updatesEnabled())
         return false;
-    for (const QWidget* own : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        if (own->isVisible())
+    for (const QObject* own : children()) {
+        const auto* widget = qobject_cast<const QWidget*>(own);
+        if (widget && widget->isVisible())
             return false;
+    }
     const QWidget* child = this;
     for (const QWidget* parent = parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
         const QObjectList& siblings = parent->children();
