@@ -7,14 +7,77 @@
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
 
 namespace toolkit {
+
+namespace {
+
+// While the box is open the game answers nothing else, so the player must
+// never lose it: minimised (where a title bar still offers that), it comes
+// back at once, and whenever the game window is activated (restored, clicked,
+// Alt+Tab) the box is raised over it and takes the keyboard, so that Return
+// and Esc reach it.
+class BoxKeeper : public QObject {
+public:
+    BoxKeeper(QMessageBox& box, QWidget* game) : box_(box), game_(game)
+    {
+        box_.installEventFilter(this);
+        if (game_)
+            game_->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+            if (focus && game_ && focus == game_->windowHandle())
+                bringBackLater();
+        });
+    }
+    ~BoxKeeper() override
+    {
+        if (game_)
+            game_->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((watched == &box_ && event->type() == QEvent::WindowStateChange && box_.isMinimized())
+            || (watched == game_ && event->type() == QEvent::WindowActivate))
+            bringBackLater();
+        return false;
+    }
+
+private:
+    // Not in the middle of the event that told of the change.
+    void bringBackLater() { QTimer::singleShot(0, this, [this] { bringBack(); }); }
+
+    void bringBack()
+    {
+        if (!box_.isVisible())
+            return;
+        if (box_.isMinimized()) {
+            // A Wayland client cannot take back a minimise; hidden and shown
+            // again, the box is a new window, which the compositor shows.
+            box_.hide();
+            box_.setWindowState(box_.windowState() & ~Qt::WindowMinimized);
+            box_.show();
+        }
+        box_.raise();
+        box_.activateWindow();
+    }
+
+    QMessageBox& box_;
+    QPointer<QWidget> game_;
+};
+
+} // namespace
 
 std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
 {
@@ -35,15 +98,27 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
     // Wide enough for the title bar to show the caption beside its buttons.
     box.setStyleSheet(QStringLiteral("QLabel { min-width: 10em; }"));
     box.setWindowModality(Qt::ApplicationModal);
+    // A dialog's title bar with the close box only: nothing offers to
+    // minimise or maximise it, neither the window manager nor, on Wayland
+    // desktops that leave the frame to the program, Qt's own title bar.
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowCloseButtonHint);
     // On Wayland a box without a parent is a toplevel like any other, which
     // a click on the game window may raise over it; as the game window's
     // child the compositor keeps it above. X11 window managers keep the
     // program's dialogs with it as they are.
-    if (GameWindow* window = gameWindow(); onWayland() && window && window->isVisible()) {
+    GameWindow* window = gameWindow();
+    if (onWayland() && window && window->isVisible()) {
         box.winId();
         box.windowHandle()->setTransientParent(window->windowHandle());
     }
-    box.exec();
+    // The box's own loop, which ends when the box is answered or the game
+    // quits; unlike exec()'s, not when the box is hidden to be shown again.
+    BoxKeeper keeper(box, window);
+    QEventLoop loop;
+    QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
+    box.show();
+    loop.exec(QEventLoop::DialogExec);
     return 1;
 }
 
