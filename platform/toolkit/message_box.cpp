@@ -7,6 +7,7 @@
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QIcon>
@@ -23,10 +24,10 @@ namespace toolkit {
 namespace {
 
 // While the box is open the game answers nothing else, so the player must
-// never lose it: minimised (where a title bar still offers that), it comes
-// back at once, and whenever the game window is activated (restored, clicked,
-// Alt+Tab) the box is raised over it and takes the keyboard, so that Return
-// and Esc reach it.
+// never lose it: minimised (where a title bar or a key still offers that), it
+// comes back at once, and whenever the game window is activated (restored,
+// clicked, Alt+Tab) the box is raised over it and takes the keyboard, so that
+// Return and Esc reach it.
 class BoxKeeper : public QObject {
 public:
     BoxKeeper(QMessageBox& box, QWidget* game) : box_(box), game_(game)
@@ -35,8 +36,14 @@ public:
         if (game_)
             game_->installEventFilter(this);
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
-            if (focus && game_ && focus == game_->windowHandle())
+            if (gameHasFocus(focus))
                 bringBackLater();
+        });
+        settle_.setSingleShot(true);
+        settle_.setInterval(300);
+        connect(&settle_, &QTimer::timeout, this, [this] {
+            if (box_.isVisible() && gameHasFocus(QGuiApplication::focusWindow()))
+                showAnew();
         });
     }
     ~BoxKeeper() override
@@ -48,14 +55,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((watched == &box_ && event->type() == QEvent::WindowStateChange && box_.isMinimized())
-            || (watched == game_ && event->type() == QEvent::WindowActivate))
+        if (watched == &box_ && event->type() == QEvent::WindowStateChange && box_.isMinimized())
+            QTimer::singleShot(0, this, [this] { showAnew(); });   // not in the middle of the change
+        else if (watched == game_ && event->type() == QEvent::WindowActivate)
             bringBackLater();
         return false;
     }
 
 private:
-    // Not in the middle of the event that told of the change.
+    bool gameHasFocus(QWindow* focus) const { return focus && game_ && focus == game_->windowHandle(); }
+
     void bringBackLater() { QTimer::singleShot(0, this, [this] { bringBack(); }); }
 
     void bringBack()
@@ -63,18 +72,37 @@ private:
         if (!box_.isVisible())
             return;
         if (box_.isMinimized()) {
-            // A Wayland client cannot take back a minimise; hidden and shown
-            // again, the box is a new window, which the compositor shows.
-            box_.hide();
-            box_.setWindowState(box_.windowState() & ~Qt::WindowMinimized);
-            box_.show();
+            showAnew();
+            return;
         }
+        box_.raise();
+        box_.activateWindow();
+        // A Wayland compositor does not tell a client that it minimised one
+        // of its windows, and may leave it minimised however it is asked to
+        // activate it (mutter does). Where the game still has the keyboard
+        // a moment later, the box is shown anew.
+        settle_.start();
+    }
+
+    // Hidden and shown again, the box is a new window, which every
+    // compositor shows and gives the keyboard. Not more than once a second,
+    // should a compositor never give it the keyboard.
+    void showAnew()
+    {
+        if (!box_.isVisible() || (shownAnew_.isValid() && shownAnew_.elapsed() < 1000))
+            return;
+        shownAnew_.start();
+        box_.hide();
+        box_.setWindowState(box_.windowState() & ~Qt::WindowMinimized);
+        box_.show();
         box_.raise();
         box_.activateWindow();
     }
 
     QMessageBox& box_;
     QPointer<QWidget> game_;
+    QTimer settle_;
+    QElapsedTimer shownAnew_;
 };
 
 } // namespace
@@ -119,6 +147,10 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
     QObject::connect(&box, &QDialog::finished, &loop, &QEventLoop::quit);
     box.show();
     loop.exec(QEventLoop::DialogExec);
+    // The keyboard goes back to the game, which a window manager that saw
+    // the box shown anew may leave with no window at all (mutter on XWayland).
+    if (window && window->isVisible() && !QApplication::activeWindow())
+        window->activateWindow();
     return 1;
 }
 
