@@ -25,7 +25,7 @@ namespace {
 
 // While the box is open the game answers nothing else, so the player must
 // never lose it: minimised (where a title bar or a key still offers that), it
-// comes back at once, and whenever the game window is activated (restored,
+// comes back at once, maximised it takes its size back, and whenever the game window is activated (restored,
 // clicked, Alt+Tab) the box is raised over it and takes the keyboard, so that
 // Return and Esc reach it.
 class BoxKeeper : public QObject {
@@ -55,8 +55,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        constexpr Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
         if (watched == &box_ && event->type() == QEvent::WindowStateChange && box_.isMinimized())
             QTimer::singleShot(0, this, [this] { showAnew(); });   // not in the middle of the change
+        else if (watched == &box_ && event->type() == QEvent::WindowStateChange && (box_.windowState() & grown))
+            box_.setWindowState(box_.windowState() & ~grown);   // Qt's own title bar offers maximise
         else if (watched == game_ && event->type() == QEvent::WindowActivate)
             bringBackLater();
         return false;
@@ -126,9 +129,10 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
     // Wide enough for the title bar to show the caption beside its buttons.
     box.setStyleSheet(QStringLiteral("QLabel { min-width: 10em; }"));
     box.setWindowModality(Qt::ApplicationModal);
-    // A dialog's title bar with the close box only: nothing offers to
-    // minimise or maximise it, neither the window manager nor, on Wayland
-    // desktops that leave the frame to the program, Qt's own title bar.
+    // A dialog's title bar with the close box only: no window manager
+    // offers to minimise or maximise it. (Qt 6.4's own title bar, on
+    // Wayland desktops that leave the frame to the program, draws both
+    // buttons whatever the box asks for; the keeper below answers them.)
     box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                        | Qt::WindowCloseButtonHint);
     // On Wayland a box without a parent is a toplevel like any other, which
