@@ -587,6 +587,52 @@ TEST_F(ToolkitTest, MessageBoxIsModalAndTheCanvasTicksMeanwhile)
     EXPECT_GT(box.ticksWhileOpen, 0u);
 }
 
+// Whatever a title bar offers (Qt's own on Wayland offers both buttons on
+// every window), the fixed game window and the box stay as they are, and a
+// minimised box comes back: while it is open nothing else answers.
+TEST_F(ToolkitTest, NeitherWindowStaysMaximisedAndTheBoxComesBackFromMinimised)
+{
+    toolkit::loadFirstWindow(windowId);
+    toolkit::GameWindow* window = toolkit::gameWindow();
+    ASSERT_NE(window, nullptr);
+    const QPoint place = window->pos();
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->size(), QSize(200, 200));
+
+    struct Seen {
+        Qt::WindowFlags flags;
+        bool backFromMinimised = false;
+        bool maximised = true;
+    } box;
+    guardLoop(0);
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        box.flags = shown->windowFlags();
+        shown->showMinimized();
+        QTimer::singleShot(100, shown, [&, shown] {
+            box.backFromMinimised = shown->isVisible() && !shown->isMinimized()
+                && QApplication::activeModalWidget() == shown;
+            shown->showMaximized();
+            QCoreApplication::processEvents();
+            box.maximised = shown->isMaximized();
+            shown->accept();
+        });
+    });
+    EXPECT_EQ(toolkit::messageBox("撞墙身亡"), 1);
+
+    EXPECT_TRUE(box.flags.testFlag(Qt::Dialog));
+    EXPECT_FALSE(box.flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(box.flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(box.flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(box.backFromMinimised);
+    EXPECT_FALSE(box.maximised);
+}
+
 // A bare canvas widget with one 20 x 20 sprite at (10, 10) that records its events.
 class CanvasMouseTest : public ToolkitTest {
 protected:
