@@ -137,8 +137,8 @@ std::int32_t messageBox(std::string_view text, std::int32_t /*style*/)
                        | Qt::WindowCloseButtonHint);
     // On Wayland a box without a parent is a toplevel like any other, which
     // a click on the game window may raise over it; as the game window's
-    // child the compositor keeps it above. X11 window managers keep the
-    // program's dialogs with it as they are.
+    // child the compositor keeps it above. On X11 the window manager keeps
+    // a program's dialog above its other windows as it is.
     GameWindow* window = gameWindow();
     if (onWayland() && window && window->isVisible()) {
         box.winId();
