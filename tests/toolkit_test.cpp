@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -199,33 +200,102 @@ TEST(WindowPlacement, CentresByTruncationWithoutClamping)
     }
 }
 
-// QT_QPA_PLATFORM, DISPLAY and WAYLAND_DISPLAY as the environment has them.
-TEST(DesktopPlatform, XWhereThereIsADisplayThePlayersChoiceAlways)
+// Native on a Wayland desktop whose compositor draws the frames, X11 through
+// XWayland where Qt would have to draw them, the other platform where a
+// plugin is missing, and the player's choice always.
+TEST(DesktopPlatform, ChosenByTheCompositorsFramesAndTheInstalledPlugins)
 {
+    using toolkit::Compositor;
     struct Case {
         const char* qtPlatform;
         const char* display;
         const char* waylandDisplay;
-        const char* chosen;   // null: Qt's own choice stands
+        Compositor compositor;
+        bool waylandPlugin, xcbPlugin;
+        const char* chosen;    // null: Qt's own choice stands
+        const char* missing;   // the package named when the game cannot start
     };
+    constexpr Compositor drawsFrames = Compositor::drawsFrames;
+    constexpr Compositor leavesFrames = Compositor::leavesFramesToClients;
+    constexpr Compositor unknown = Compositor::unknown;
     constexpr Case cases[] = {
-        {nullptr, ":0", "wayland-0", "xcb;wayland"},   // a Wayland desktop with XWayland
-        {nullptr, ":0", nullptr, "xcb"},
-        {nullptr, nullptr, "wayland-0", "wayland"},
-        {"", "", "wayland-0", "wayland"},              // empty is unset
-        {nullptr, nullptr, nullptr, nullptr},
-        {"wayland", ":0", "wayland-0", nullptr},       // the player's choice wins
-        {"offscreen", ":0", nullptr, nullptr},
+        {nullptr, ":0", "wayland-0", drawsFrames, true, true, "wayland;xcb", ""},    // KWin, sway
+        {nullptr, ":0", "wayland-0", leavesFrames, true, true, "xcb;wayland", ""},   // mutter
+        {nullptr, ":0", "wayland-0", unknown, true, true, "xcb;wayland", ""},        // the compositor did not answer
+        {nullptr, nullptr, "wayland-0", leavesFrames, true, true, "wayland", ""},    // mutter without XWayland
+        {nullptr, nullptr, "wayland-0", drawsFrames, true, false, "wayland", ""},
+        {nullptr, ":0", "wayland-0", drawsFrames, false, true, "xcb", ""},           // no Wayland plugin: XWayland
+        {nullptr, nullptr, "wayland-0", drawsFrames, false, true, nullptr, "qt6-wayland"},
+        {nullptr, ":0", "wayland-0", leavesFrames, true, false, "wayland", ""},      // no X11 plugin: native
+        {nullptr, ":0", nullptr, unknown, true, true, "xcb", ""},
+        {nullptr, ":0", nullptr, unknown, true, false, nullptr, "libqt6gui6"},
+        {"", "", "wayland-0", drawsFrames, true, true, "wayland", ""},               // empty is unset
+        {nullptr, nullptr, nullptr, unknown, true, true, nullptr, ""},
+        {"wayland", ":0", "wayland-0", leavesFrames, true, true, nullptr, ""},       // the player's choice wins
+        {"xcb", ":0", "wayland-0", drawsFrames, true, true, nullptr, ""},
+        {"wayland", nullptr, "wayland-0", drawsFrames, false, true, nullptr, ""},
     };
     for (const Case& c : cases) {
-        const auto chosen = toolkit::platformToChoose(c.qtPlatform, c.display, c.waylandDisplay);
-        EXPECT_EQ(chosen.has_value(), c.chosen != nullptr)
-            << "QT_QPA_PLATFORM=" << (c.qtPlatform ? c.qtPlatform : "(unset)") << " DISPLAY="
-            << (c.display ? c.display : "(unset)");
-        if (chosen && c.chosen) {
-            EXPECT_EQ(*chosen, c.chosen);
-        }
+        const toolkit::PlatformChoice choice = toolkit::platformToChoose(
+            {c.qtPlatform, c.display, c.waylandDisplay, c.compositor, c.waylandPlugin, c.xcbPlugin});
+        const std::string situation = std::string{"QT_QPA_PLATFORM="} + (c.qtPlatform ? c.qtPlatform : "(unset)")
+            + " DISPLAY=" + (c.display ? c.display : "(unset)") + " WAYLAND_DISPLAY="
+            + (c.waylandDisplay ? c.waylandDisplay : "(unset)") + " compositor "
+            + std::to_string(static_cast<int>(c.compositor)) + " plugins wayland " + std::to_string(c.waylandPlugin)
+            + " xcb " + std::to_string(c.xcbPlugin);
+        EXPECT_EQ(choice.platform.value_or("(Qt's choice)"), c.chosen ? c.chosen : "(Qt's choice)") << situation;
+        EXPECT_EQ(choice.missingPackage, c.missing) << situation;
     }
+}
+
+TEST(DesktopPlatform, PluginsAreFoundInAnyOfTheFoldersEitherWaylandPluginWill)
+{
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    const std::vector<std::string> folders{first.path().toStdString(), second.path().toStdString()};
+    const auto place = [](const QTemporaryDir& folder, const char* file) {
+        QFile plugin(folder.filePath(QString::fromLatin1(file)));
+        ASSERT_TRUE(plugin.open(QIODevice::WriteOnly));
+    };
+    EXPECT_FALSE(toolkit::platformPluginInstalled("wayland", folders));
+    EXPECT_FALSE(toolkit::platformPluginInstalled("xcb", folders));
+    place(second, "libqwayland-egl.so");
+    EXPECT_TRUE(toolkit::platformPluginInstalled("wayland", folders));
+    EXPECT_FALSE(toolkit::platformPluginInstalled("xcb", folders));
+    place(first, "libqxcb.so");
+    EXPECT_TRUE(toolkit::platformPluginInstalled("xcb", folders));
+    EXPECT_FALSE(toolkit::platformPluginInstalled("xcb", {second.path().toStdString()}));
+    place(first, "libqwayland-generic.so");
+    EXPECT_TRUE(toolkit::platformPluginInstalled("wayland", {first.path().toStdString()}));
+}
+
+// The platform goes to Qt as its -platform argument: QT_QPA_PLATFORM, which
+// every program the game starts would inherit, stays as the player had it.
+TEST(DesktopPlatform, TheEnvironmentIsLeftAsThePlayerSetIt)
+{
+    const QByteArray qtPlatform = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    qputenv("DISPLAY", ":97");
+
+    qunsetenv("QT_QPA_PLATFORM");
+    EXPECT_EQ(toolkit::choosePlatform().value_or("(none)"), "xcb");
+    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+
+    qputenv("QT_QPA_PLATFORM", "");   // set, but empty: still the player's, and still empty
+    EXPECT_EQ(toolkit::choosePlatform().value_or("(none)"), "xcb");
+    EXPECT_TRUE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "");
+
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    EXPECT_FALSE(toolkit::choosePlatform().has_value());
+    EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), "wayland");
+
+    qtPlatform.isNull() ? qunsetenv("QT_QPA_PLATFORM") : qputenv("QT_QPA_PLATFORM", qtPlatform);
+    display.isNull() ? qunsetenv("DISPLAY") : qputenv("DISPLAY", display);
+    if (!waylandDisplay.isNull())
+        qputenv("WAYLAND_DISPLAY", waylandDisplay);
 }
 
 TEST_F(ToolkitTest, WindowIsBuiltHiddenRaisesCreatedOnceThenShows)
@@ -515,6 +585,52 @@ TEST_F(ToolkitTest, MessageBoxIsModalAndTheCanvasTicksMeanwhile)
     EXPECT_TRUE(box.f1UpInBox);
     EXPECT_GT(box.watchedKeyEventsWhileOpen, 0);
     EXPECT_GT(box.ticksWhileOpen, 0u);
+}
+
+// Whatever a title bar offers (Qt's own on Wayland offers both buttons on
+// every window), the fixed game window and the box stay as they are, and a
+// minimised box comes back: while it is open nothing else answers.
+TEST_F(ToolkitTest, NeitherWindowStaysMaximisedAndTheBoxComesBackFromMinimised)
+{
+    toolkit::loadFirstWindow(windowId);
+    toolkit::GameWindow* window = toolkit::gameWindow();
+    ASSERT_NE(window, nullptr);
+    const QPoint place = window->pos();
+    window->showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->size(), QSize(200, 200));
+
+    struct Seen {
+        Qt::WindowFlags flags;
+        bool backFromMinimised = false;
+        bool maximised = true;
+    } box;
+    guardLoop(0);
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        box.flags = shown->windowFlags();
+        shown->showMinimized();
+        QTimer::singleShot(100, shown, [&, shown] {
+            box.backFromMinimised = shown->isVisible() && !shown->isMinimized()
+                && QApplication::activeModalWidget() == shown;
+            shown->showMaximized();
+            QCoreApplication::processEvents();
+            box.maximised = shown->isMaximized();
+            shown->accept();
+        });
+    });
+    EXPECT_EQ(toolkit::messageBox("撞墙身亡"), 1);
+
+    EXPECT_TRUE(box.flags.testFlag(Qt::Dialog));
+    EXPECT_FALSE(box.flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(box.flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(box.flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_TRUE(box.backFromMinimised);
+    EXPECT_FALSE(box.maximised);
 }
 
 // A bare canvas widget with one 20 x 20 sprite at (10, 10) that records its events.

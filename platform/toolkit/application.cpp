@@ -99,16 +99,26 @@ void initialise(const Form& form)
     ToolkitState& s = state();
     s.form = form;
     if (!QCoreApplication::instance()) {
-        // The game reads no command line: Qt gets the program's name only.
-        static int argc = 1;
+        // The game reads no command line: Qt gets the program's name and,
+        // where the game chooses the platform, that choice as -platform
+        // rather than in QT_QPA_PLATFORM, which programs started by the
+        // game or its libraries would inherit.
         static std::string programName{form.program.executableName};
-        static char* argv[] = {programName.data(), nullptr};
+        static std::string platformOption{"-platform"};
+        static std::string platform;
+        static int argc = 1;
+        static char* argv[] = {programName.data(), nullptr, nullptr, nullptr};
         // A scaled screen draws each canvas pixel as a whole block of screen
         // pixels: 1:1 on a screen scaled by 1.5, 2 x 2 from 1.75 up. Rounding
         // 1.5 down keeps the fixed 808 x 830 window whole on the common 1.5
         // screens of 1440 lines, which it would overflow at 2.
         QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
-        choosePlatform();
+        if (std::optional<std::string> chosen = choosePlatform()) {
+            platform = std::move(*chosen);
+            argv[1] = platformOption.data();
+            argv[2] = platform.data();
+            argc = 3;
+        }
         // On X11 Qt hands each repaint over in shared memory and asks the
         // server to report when it is done with it; that report wakes Qt's
         // X thread and then the GUI thread, forty wakeups a second for the

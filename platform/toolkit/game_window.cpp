@@ -5,6 +5,7 @@
 #include "platform/toolkit/controls.h"
 #include "platform/toolkit/desktop_platform.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
@@ -81,6 +82,17 @@ GameWindow::GameWindow(const Form& form)
     }
     bindCanvas(canvasId_, &canvasWidget_->canvas());
     canvasWidget_->setFocus();
+}
+
+void GameWindow::changeEvent(QEvent* event)
+{
+    // The frame is fixed: a title bar Qt draws itself (Wayland without the
+    // compositor's frames) offers maximise whatever the window asks for, and
+    // a window manager may maximise on a double-click. Taken back at once,
+    // the window keeps its size and its place.
+    if (event->type() == QEvent::WindowStateChange && (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+    QWidget::changeEvent(event);
 }
 
 GameWindow::~GameWindow()

@@ -35,6 +35,9 @@ public:
     const WindowForm& form() const { return form_; }
     CanvasWidget& canvasWidget() { return *canvasWidget_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     WindowForm form_;
     Control canvasId_;
