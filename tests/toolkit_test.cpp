@@ -186,16 +186,18 @@ public:
 };
 const ::testing::Environment* const toolkitEnvironment = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-TEST(WindowPlacement, CentresByTruncationWithoutClamping)
+// Within the primary monitor's rectangle, wherever it lies on the desktop.
+TEST(WindowPlacement, CentresOnThePrimaryByTruncationWithoutClamping)
 {
     struct Case {
-        int screenWidth, screenHeight;
+        QRect screen;
         QPoint topLeft;
     };
-    for (const Case& c : {Case{1920, 1080, {556, 125}}, Case{1024, 768, {108, -31}},
-                          Case{800, 600, {-4, -115}}, Case{1023, 767, {107, -31}}}) {
-        EXPECT_EQ(toolkit::centredTopLeft(c.screenWidth, c.screenHeight, 808, 830), c.topLeft)
-            << c.screenWidth << " x " << c.screenHeight;
+    for (const Case& c : {Case{{0, 0, 1920, 1080}, {556, 125}}, Case{{0, 0, 1024, 768}, {108, -31}},
+                          Case{{0, 0, 800, 600}, {-4, -115}}, Case{{0, 0, 1023, 767}, {107, -31}},
+                          Case{{1920, 0, 1280, 1024}, {1920 + 236, 97}}, Case{{-1024, 312, 1024, 768}, {-916, 281}}}) {
+        EXPECT_EQ(toolkit::centredTopLeft(c.screen, 808, 830), c.topLeft)
+            << c.screen.x() << "," << c.screen.y() << " " << c.screen.width() << " x " << c.screen.height();
     }
 }
 
@@ -256,8 +258,7 @@ TEST_F(ToolkitTest, WindowIsBuiltHiddenRaisesCreatedOnceThenShows)
     EXPECT_EQ(window->maximumSize(), QSize(200, 200));
     EXPECT_EQ(canvasWidget.geometry(), QRect(0, 0, 200, 200));
     EXPECT_EQ(window->focusWidget(), &canvasWidget);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->pos(), toolkit::centredTopLeft(screen.width(), screen.height(), 208, 230));
+    EXPECT_EQ(window->pos(), toolkit::centredTopLeft(QGuiApplication::primaryScreen()->geometry(), 208, 230));
 
     // The templates are data: the canvas is the window's only widget.
     EXPECT_EQ(window->findChildren<QWidget*>().size(), 1);
