@@ -858,15 +858,26 @@ TEST(Sound, TheDeviceRestsAfterASilenceAndWakesForTheNextSounds)
     sound::open();
 }
 
-TEST(Sound, WithoutADeviceEveryPlayIsSilent)
+// A device missing at start-up, as one that goes later, is tried again at
+// each sound; until there is one, each sound is dropped.
+TEST(Sound, WithoutADeviceSoundsAreDroppedAndTheNextSoundTriesAgain)
 {
     sound::close();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const std::string previous = driver ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     sound::open();
+    EXPECT_FALSE(sound::isStreaming());
     sound::playSound(silenceWav(), false);
-    EXPECT_EQ(sound::playingCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::playingCount() == 0; }, 5000)) << "the sound was not dropped";
+    sound::playSound(silenceWav(), false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::playingCount() == 0; }, 5000)) << "the sound was not dropped";
+    EXPECT_FALSE(sound::isStreaming());
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);   // the device is there now
+    sound::playSound(silenceWav(), false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::isStreaming(); }, 5000)) << "the device was not tried again";
+    EXPECT_EQ(sound::playingCount(), 1);
     sound::close();
     if (driver)
         setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
