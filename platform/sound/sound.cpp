@@ -151,7 +151,7 @@ const Sdl* sdl()
 // a machine without a sound card before SDL gives up on it, where the game
 // says so in one line of its own. Its handler is set in the library SDL
 // loads, where the system has it.
-extern "C" void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 void quietAlsa()
 {
