@@ -95,6 +95,7 @@ struct Sdl {
     decltype(&::SDL_SetHint) SetHint = nullptr;
     decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
     decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&::SDL_TLSCleanup) TLSCleanup = nullptr;
     decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
     decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
     decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
@@ -129,6 +130,7 @@ const Sdl* sdl()
         bind(functions.SetHint, core, "SDL_SetHint");
         bind(functions.RWFromConstMem, core, "SDL_RWFromConstMem");
         bind(functions.GetAudioDeviceStatus, core, "SDL_GetAudioDeviceStatus");
+        bind(functions.TLSCleanup, core, "SDL_TLSCleanup");
         bind(functions.OpenAudio, mixer, "Mix_OpenAudio");
         bind(functions.AllocateChannels, mixer, "Mix_AllocateChannels");
         bind(functions.LoadWAV_RW, mixer, "Mix_LoadWAV_RW");
@@ -334,6 +336,9 @@ void keepTheDevice(Output& out)
             if (opened)
                 startPlaying(out, p.wav, p.loop);
     }
+    // What SDL keeps for this thread (its error message) goes with it; SDL
+    // frees it by itself only for threads it made.
+    sdl()->TLSCleanup();
 }
 
 // Called with the mutex held: asks the resting thread for the device and
