@@ -17,6 +17,7 @@
 #include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTest>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -108,20 +109,26 @@ protected:
     }
 };
 
+// A sound waits while the device is tried again, then is dropped.
+bool soundsDropped()
+{
+    return QTest::qWaitFor([] { return sound::playingCount() == 0; }, 5000);
+}
+
 TEST_F(WithoutASoundDevice, SoundsAreSilentAndTheGamePlaysOn)
 {
     EXPECT_FALSE(sound::canPlay(assets::wallWav));
     sound::playSound(assets::wallWav, false);
-    EXPECT_EQ(sound::playingCount(), 0);
+    EXPECT_TRUE(soundsDropped());
 
     drag(onPlayer, {ontoLeftWall});
     EXPECT_THAT(boxes.shown, ElementsAre(MessageBoxes::Shown{caption, wallText}));
     EXPECT_EQ(position(1), (Point{28, 421}));
-    EXPECT_EQ(sound::playingCount(), 0);
+    EXPECT_TRUE(soundsDropped());
 
-    // The same calls play once there is a device.
+    // The same calls play once there is a device, which the output finds
+    // by itself at the next sound.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    sound::open();
     EXPECT_TRUE(sound::canPlay(assets::wallWav));
     sound::playSound(assets::wallWav, false);
     EXPECT_GE(sound::playingCount(), 1);

@@ -187,16 +187,18 @@ public:
 };
 const ::testing::Environment* const toolkitEnvironment = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
 
-TEST(WindowPlacement, CentresByTruncationWithoutClamping)
+// Within the primary monitor's rectangle, wherever it lies on the desktop.
+TEST(WindowPlacement, CentresOnThePrimaryByTruncationWithoutClamping)
 {
     struct Case {
-        int screenWidth, screenHeight;
+        QRect screen;
         QPoint topLeft;
     };
-    for (const Case& c : {Case{1920, 1080, {556, 125}}, Case{1024, 768, {108, -31}},
-                          Case{800, 600, {-4, -115}}, Case{1023, 767, {107, -31}}}) {
-        EXPECT_EQ(toolkit::centredTopLeft(c.screenWidth, c.screenHeight, 808, 830), c.topLeft)
-            << c.screenWidth << " x " << c.screenHeight;
+    for (const Case& c : {Case{{0, 0, 1920, 1080}, {556, 125}}, Case{{0, 0, 1024, 768}, {108, -31}},
+                          Case{{0, 0, 800, 600}, {-4, -115}}, Case{{0, 0, 1023, 767}, {107, -31}},
+                          Case{{1920, 0, 1280, 1024}, {1920 + 236, 97}}, Case{{-1024, 312, 1024, 768}, {-916, 281}}}) {
+        EXPECT_EQ(toolkit::centredTopLeft(c.screen, 808, 830), c.topLeft)
+            << c.screen.x() << "," << c.screen.y() << " " << c.screen.width() << " x " << c.screen.height();
     }
 }
 
@@ -326,8 +328,7 @@ TEST_F(ToolkitTest, WindowIsBuiltHiddenRaisesCreatedOnceThenShows)
     EXPECT_EQ(window->maximumSize(), QSize(200, 200));
     EXPECT_EQ(canvasWidget.geometry(), QRect(0, 0, 200, 200));
     EXPECT_EQ(window->focusWidget(), &canvasWidget);
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    EXPECT_EQ(window->pos(), toolkit::centredTopLeft(screen.width(), screen.height(), 208, 230));
+    EXPECT_EQ(window->pos(), toolkit::centredTopLeft(QGuiApplication::primaryScreen()->geometry(), 208, 230));
 
     // The templates are data: the canvas is the window's only widget.
     EXPECT_EQ(window->findChildren<QWidget*>().size(), 1);
@@ -409,39 +410,75 @@ TEST_F(ToolkitTest, KeyboardStateFollowsKeyEventsOfAnyWindow)
     EXPECT_FALSE(keys.isDown(112));
 }
 
-// Native key codes as X11 and Wayland give them: XKB's numbering, evdev
-// codes plus 8. Qt's key code follows the symbol the modifiers make.
+// Key events as X11 and Wayland give them: Qt's key and the symbol it
+// resolved from the keyboard map in force, with the modifiers held, and
+// the native code of the key's place, evdev codes plus 8.
 namespace nativeKey {
-constexpr quint32 escape = 9, seven = 16, a = 38, controlLeft = 37, shiftLeft = 50, altLeft = 64, f1 = 67,
-                  controlRight = 105;
+constexpr quint32 escape = 9, one = 10, seven = 16, y = 29, a = 38, semicolon = 47, z = 52, controlLeft = 37,
+                  shiftLeft = 50, altLeft = 64, f1 = 67, controlRight = 105;
+}
+namespace keysym {
+constexpr quint32 escape = 0xff1b, f1 = 0xffbe, switchVt1 = 0x1008fe01, shiftLeft = 0xffe1, controlLeft = 0xffe3,
+                  controlRight = 0xffe4, metaLeft = 0xffe7, altLeft = 0xffe9;
 }
 
-void sendKey(QWidget* to, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeCode)
+void sendKey(QWidget* to, QEvent::Type type, int qtKey, Qt::KeyboardModifiers modifiers, quint32 nativeCode,
+             quint32 keysym)
 {
-    QKeyEvent event(type, qtKey, modifiers, nativeCode, 0, 0);
+    QKeyEvent event(type, qtKey, modifiers, nativeCode, keysym, 0);
     QCoreApplication::sendEvent(to, &event);
 }
 
-TEST_F(ToolkitTest, AKeyWithANativeCodeIsTheKeyWithoutModifiers)
+// Whatever the map in force puts where, each key is the key it names or
+// stands for on Windows, never another; a key that has no code is none.
+TEST_F(ToolkitTest, KeysAreWhatTheKeyboardMapInForceMakesThem)
 {
     struct Case {
+        const char* what;
         int qtKey;   // as Qt names the key with the modifiers held
         Qt::KeyboardModifiers modifiers;
         quint32 nativeCode;
-        std::int32_t code;
+        quint32 keysym;
+        std::int32_t code;   // 0: no key down
+    };
+    constexpr quint32 cyrillicYa = 0x6d1, cyrillicZhe = 0x6d6, odiaeresis = 0xf6, keypad5 = 0xffb5;
+    const Case cases[] = {
+        {"US a", Qt::Key_A, {}, nativeKey::a, 'a', 'A'},
+        {"US Shift+a", Qt::Key_A, Qt::ShiftModifier, nativeKey::a, 'A', 'A'},
+        {"US Shift+7", Qt::Key_Ampersand, Qt::ShiftModifier, nativeKey::seven, '&', '7'},
+        {"US ;", Qt::Key_Semicolon, {}, nativeKey::semicolon, ';', 186},
+        {"German z, where US has y", Qt::Key_Z, {}, nativeKey::y, 'z', 'Z'},
+        {"German y, where US has z", Qt::Key_Y, {}, nativeKey::z, 'y', 'Y'},
+        {"German Shift+7 is /", Qt::Key_Slash, Qt::ShiftModifier, nativeKey::seven, '/', '7'},
+        {"German ö, where US has ;", Qt::Key_Odiaeresis, {}, nativeKey::semicolon, odiaeresis, 0},
+        {"French 1 key types &", Qt::Key_Ampersand, {}, nativeKey::one, '&', '1'},
+        {"French a, where US has q", Qt::Key_A, {}, 24, 'a', 'A'},
+        {"Russian я, where US has z", 0x42f, {}, nativeKey::z, cyrillicYa, 'Z'},
+        {"Russian ж, where US has ;", 0x416, {}, nativeKey::semicolon, cyrillicZhe, 186},
+        {"F1 on the key of 1 (a remote keyboard's map)", Qt::Key_F1, {}, nativeKey::one, keysym::f1, 112},
+        {"F1 on Esc's key", Qt::Key_F1, {}, nativeKey::escape, keysym::f1, 112},
+        {"Ctrl+Alt+F1, the console switch", Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1,
+         keysym::switchVt1, 112},
+        {"Esc", Qt::Key_Escape, {}, nativeKey::escape, keysym::escape, 27},
+        {"Esc on F1's key", Qt::Key_Escape, {}, nativeKey::f1, keysym::escape, 27},
+        {"Shift+Alt is Meta", Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft, keysym::metaLeft, 18},
+        {"right Ctrl", Qt::Key_Control, {}, nativeKey::controlRight, keysym::controlRight, 17},
+        {"keypad 5", Qt::Key_5, Qt::KeypadModifier, 84, keypad5, 101},
     };
     QWidget widget;
     const canvas::KeyboardState& keys = toolkit::keyboardState();
-    for (const Case& c : {Case{Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1, 112},
-                          Case{Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft, 18},
-                          Case{Qt::Key_Control, {}, nativeKey::controlRight, 17},
-                          Case{Qt::Key_Ampersand, Qt::ShiftModifier, nativeKey::seven, '7'},
-                          Case{Qt::Key_A, Qt::ShiftModifier, nativeKey::a, 'A'},
-                          Case{Qt::Key_Escape, {}, nativeKey::escape, 27}}) {
-        sendKey(&widget, QEvent::KeyPress, c.qtKey, c.modifiers, c.nativeCode);
-        EXPECT_TRUE(keys.isDown(c.code)) << "native code " << c.nativeCode;
-        sendKey(&widget, QEvent::KeyRelease, c.qtKey, c.modifiers, c.nativeCode);
-        EXPECT_FALSE(keys.isDown(c.code)) << "native code " << c.nativeCode;
+    const auto keysDown = [&] {
+        std::vector<std::int32_t> down;
+        for (std::int32_t code = 1; code < 256; ++code)
+            if (keys.isDown(code))
+                down.push_back(code);
+        return down;
+    };
+    for (const Case& c : cases) {
+        sendKey(&widget, QEvent::KeyPress, c.qtKey, c.modifiers, c.nativeCode, c.keysym);
+        EXPECT_EQ(keysDown(), c.code ? std::vector{c.code} : std::vector<std::int32_t>{}) << c.what;
+        sendKey(&widget, QEvent::KeyRelease, c.qtKey, c.modifiers, c.nativeCode, c.keysym);
+        EXPECT_EQ(keysDown(), std::vector<std::int32_t>{}) << c.what;
     }
 }
 
@@ -454,25 +491,37 @@ TEST_F(ToolkitTest, WatchedKeysAreThePhysicalKeysAndTheModifiersAreKeysDown)
     QWidget* canvasWidget = &toolkit::gameWindow()->canvasWidget();
     const canvas::KeyboardState& keys = toolkit::keyboardState();
 
-    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Shift, {}, nativeKey::shiftLeft);
-    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft);
-    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier | Qt::MetaModifier, nativeKey::f1);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Shift, {}, nativeKey::shiftLeft, keysym::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Meta, Qt::ShiftModifier, nativeKey::altLeft, keysym::metaLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, Qt::ShiftModifier | Qt::MetaModifier, nativeKey::f1,
+            keysym::f1);
     EXPECT_TRUE(keys.isDown(112));
     EXPECT_EQ(keys.modifierBits(), 6);
     sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_Control, Qt::ShiftModifier | Qt::MetaModifier,
-            nativeKey::controlLeft);
+            nativeKey::controlLeft, keysym::controlLeft);
     EXPECT_EQ(keys.modifierBits(), 7);
     // With Ctrl and Alt held F1 is a console switch to Qt, and still F1 here.
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Shift, Qt::ControlModifier | Qt::MetaModifier,
-            nativeKey::shiftLeft);
-    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+            nativeKey::shiftLeft, keysym::shiftLeft);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1,
+            keysym::switchVt1);
     EXPECT_TRUE(keys.isDown(112));
     EXPECT_EQ(keys.modifierBits(), 5);
-    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_unknown, Qt::ControlModifier | Qt::AltModifier, nativeKey::f1,
+            keysym::switchVt1);
     EXPECT_FALSE(keys.isDown(112));
-    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, nativeKey::altLeft);
-    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, nativeKey::controlLeft);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier, nativeKey::altLeft,
+            keysym::altLeft);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier, nativeKey::controlLeft,
+            keysym::controlLeft);
     EXPECT_EQ(keys.modifierBits(), 0);
+
+    // The keyboard map changes while F1 is down (another layout, or a remote
+    // keyboard's own map that puts Esc on that key): its release still lifts F1.
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, {}, nativeKey::f1, keysym::f1);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_Escape, {}, nativeKey::f1, keysym::escape);
+    EXPECT_FALSE(keys.isDown(112));
+    EXPECT_FALSE(keys.isDown(27));
 }
 
 // What a tick changes reaches the window at once, painted straight into it,
@@ -496,7 +545,7 @@ TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
     const std::int32_t square = seen.spriteCreated;
     c.watchKeys(0, {112});
     c.events.watchedKeyPressed = [&](std::int32_t, std::int32_t) { c.moveSprite(square, to.x(), to.y(), false); };
-    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, {}, nativeKey::f1);
+    sendKey(canvasWidget, QEvent::KeyPress, Qt::Key_F1, {}, nativeKey::f1, keysym::f1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(110, 30) == squareColour; }, 2000));
     EXPECT_EQ(shown(15, 15), 0xFFFFFFFFu);   // where it stood
 
@@ -511,7 +560,7 @@ TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
     to = {110, 110};
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(115, 115) == squareColour; }, 2000));
     EXPECT_EQ(shown(125, 125), QColor(Qt::green).rgb());
-    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1);
+    sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1, keysym::f1);
 }
 
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)
@@ -925,15 +974,26 @@ TEST(Sound, TheDeviceRestsAfterASilenceAndWakesForTheNextSounds)
     sound::open();
 }
 
-TEST(Sound, WithoutADeviceEveryPlayIsSilent)
+// A device missing at start-up, as one that goes later, is tried again at
+// each sound; until there is one, each sound is dropped.
+TEST(Sound, WithoutADeviceSoundsAreDroppedAndTheNextSoundTriesAgain)
 {
     sound::close();
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     const std::string previous = driver ? driver : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     sound::open();
+    EXPECT_FALSE(sound::isStreaming());
     sound::playSound(silenceWav(), false);
-    EXPECT_EQ(sound::playingCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::playingCount() == 0; }, 5000)) << "the sound was not dropped";
+    sound::playSound(silenceWav(), false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::playingCount() == 0; }, 5000)) << "the sound was not dropped";
+    EXPECT_FALSE(sound::isStreaming());
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);   // the device is there now
+    sound::playSound(silenceWav(), false);
+    EXPECT_TRUE(QTest::qWaitFor([] { return sound::isStreaming(); }, 5000)) << "the device was not tried again";
+    EXPECT_EQ(sound::playingCount(), 1);
     sound::close();
     if (driver)
         setenv("SDL_AUDIODRIVER", previous.c_str(), 1);

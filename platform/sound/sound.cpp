@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -36,7 +37,11 @@ constexpr int mixerChannels = 16;
 // sound card awake, and it opens again for the next sound. Opening takes a
 // sound server some milliseconds, so it is done on a thread of the
 // output's own, never on the GUI thread; the sounds asked for meanwhile
-// start as soon as it is open.
+// start as soon as it is open. A device that could not be opened (no sound
+// server yet, a headset not yet plugged in) is tried again the same way at
+// the next sound, and so is one lost while open (the sound server
+// restarted, the headset pulled out). Only the resting thread opens and
+// closes the device once the output is open.
 enum class Device { open, resting, closing, waking };
 
 struct Pending {
@@ -57,6 +62,10 @@ struct Output {
     std::condition_variable wake;      // for the resting thread: a sound is waiting, or quit
     std::condition_variable settled;   // the device has finished closing or opening
     Device device = Device::resting;
+    bool lost = false;               // the open device is gone; the resting thread closes it
+    bool audioUp = false;            // SDL's audio subsystem, set up with its driver
+    bool openWanted = false;         // asked for the device without a sound, for canPlay
+    unsigned attempts = 0;           // finished attempts to open the device
     std::vector<Pending> pending;    // asked for while the device was not open
     std::chrono::steady_clock::time_point lastHeardAt;
     std::chrono::milliseconds silenceBeforeRest{3000};
@@ -85,6 +94,8 @@ struct Sdl {
     decltype(&::SDL_GetError) GetError = nullptr;
     decltype(&::SDL_SetHint) SetHint = nullptr;
     decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
+    decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
+    decltype(&::SDL_TLSCleanup) TLSCleanup = nullptr;
     decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
     decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
     decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
@@ -118,6 +129,8 @@ const Sdl* sdl()
         bind(functions.GetError, core, "SDL_GetError");
         bind(functions.SetHint, core, "SDL_SetHint");
         bind(functions.RWFromConstMem, core, "SDL_RWFromConstMem");
+        bind(functions.GetAudioDeviceStatus, core, "SDL_GetAudioDeviceStatus");
+        bind(functions.TLSCleanup, core, "SDL_TLSCleanup");
         bind(functions.OpenAudio, mixer, "Mix_OpenAudio");
         bind(functions.AllocateChannels, mixer, "Mix_AllocateChannels");
         bind(functions.LoadWAV_RW, mixer, "Mix_LoadWAV_RW");
@@ -134,6 +147,26 @@ const Sdl* sdl()
         return &functions;
     }();
     return loaded;
+}
+
+// ALSA's library writes each of its errors to stderr, some eight lines on
+// a machine without a sound card before SDL gives up on it, where the game
+// says so in one line of its own. Its handler is set in the library SDL
+// loads, where the system has it.
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void quietAlsa()
+{
+    static const bool quiet = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa)
+            return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        const auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return setHandler && setHandler(dropAlsaError) == 0;
+    }();
+    static_cast<void>(quiet);
 }
 
 Mix_Chunk* loadChunk(canvas::Bytes wav)
@@ -162,13 +195,56 @@ void freeChunks(Output& out)
     out.chunks.clear();
 }
 
-bool openDevice()
+// Called by whoever owns the device: open() before the resting thread
+// runs, the resting thread after. SDL's audio subsystem chooses its driver
+// when it starts, and a sound server's driver keeps its connection to the
+// server for as long as it runs, so after a failure or a lost device the
+// subsystem starts again too: a sound server started or restarted since is
+// then found.
+bool openDevice(Output& out)
 {
-    if (sdl()->OpenAudio(sampleRate, AUDIO_S16SYS, outputChannels, bufferFrames) != 0) {
-        std::fprintf(stderr, "No sound: %s\n", sdl()->GetError());
-        return false;
+    // A subsystem that has been up since before may hold a connection to a
+    // sound server that has gone meanwhile; it gets one fresh start.
+    for (bool fresh = !out.audioUp;; fresh = true) {
+        if (!out.audioUp) {
+            if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+                std::fprintf(stderr, "No sound: %s\n", sdl()->GetError());
+                return false;
+            }
+            out.audioUp = true;
+        }
+        if (sdl()->OpenAudio(sampleRate, AUDIO_S16SYS, outputChannels, bufferFrames) == 0) {
+            sdl()->AllocateChannels(mixerChannels);
+            return true;
+        }
+        const std::string error = sdl()->GetError();
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+        out.audioUp = false;
+        if (fresh) {
+            std::fprintf(stderr, "No sound: %s\n", error.c_str());
+            return false;
+        }
     }
-    sdl()->AllocateChannels(mixerChannels);
+}
+
+void closeDevice(Output& out, bool lost)
+{
+    sdl()->CloseAudio();
+    if (lost && out.audioUp) {
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+        out.audioUp = false;
+    }
+}
+
+// Whether the open device has stopped for good: SDL disables a device whose
+// stream failed (its sound server gone, its hardware removed). The mixer's
+// device is the only one the game opens, and SDL numbers open devices from
+// 1 to 16.
+bool deviceLost()
+{
+    for (SDL_AudioDeviceID id = 1; id <= 16; ++id)
+        if (sdl()->GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
+            return false;
     return true;
 }
 
@@ -208,64 +284,77 @@ void startPlaying(Output& out, canvas::Bytes wav, bool loop)
     sdl()->PlayChannel(-1, chunk, loops);
 }
 
-// The resting thread: closes the device after a silence, opens it again
-// when a sound is asked for. It sleeps in between, without a timer of its
-// own running while the device rests.
+// The resting thread: closes the device after a silence or once it is
+// lost, opens it again when a sound is asked for. It sleeps in between,
+// without a timer of its own running while the device rests.
 void keepTheDevice(Output& out)
 {
     pthread_setname_np(pthread_self(), "okandu-sound");
     std::unique_lock lock(out.mutex);
     while (!out.quitting) {
         if (out.device == Device::open) {
+            if (!out.lost && deviceLost()) {
+                std::fputs("Sound device lost: it is opened again for the next sound\n", stderr);
+                out.lost = true;
+            }
             const auto restAt = out.lastHeardAt + out.silenceBeforeRest;
-            if (std::chrono::steady_clock::now() < restAt) {
+            if (!out.lost && std::chrono::steady_clock::now() < restAt) {
                 out.wake.wait_until(lock, restAt);
                 continue;   // a sound may have been heard meanwhile
             }
-            if (sdl()->Playing(-1) > 0) {
+            if (!out.lost && sdl()->Playing(-1) > 0) {
                 out.lastHeardAt = std::chrono::steady_clock::now();
                 continue;
             }
+            const bool lost = std::exchange(out.lost, false);
             out.device = Device::closing;
             lock.unlock();
-            sdl()->CloseAudio();
+            closeDevice(out, lost);
             lock.lock();
             out.device = Device::resting;
             out.settled.notify_all();
             continue;
         }
-        out.wake.wait(lock, [&] { return out.quitting || !out.pending.empty(); });
+        out.wake.wait(lock, [&] { return out.quitting || !out.pending.empty() || out.openWanted; });
         if (out.quitting)
             break;
         out.device = Device::waking;
+        out.openWanted = false;
         lock.unlock();
-        const bool opened = openDevice();
+        const bool opened = openDevice(out);
         lock.lock();
         out.device = opened ? Device::open : Device::resting;
-        out.settled.notify_all();
-        if (opened)
+        ++out.attempts;
+        if (opened) {
             keepChunksForTheDevice(out);
-        // Without a device now the sounds asked for stay silent; the next
+            out.lastHeardAt = std::chrono::steady_clock::now();
+        }
+        out.settled.notify_all();
+        // Without a device now the sounds asked for are dropped; the next
         // sound tries again.
         for (const Pending& p : std::exchange(out.pending, {}))
             if (opened)
                 startPlaying(out, p.wav, p.loop);
     }
+    // What SDL keeps for this thread (its error message) goes with it; SDL
+    // frees it by itself only for threads it made.
+    sdl()->TLSCleanup();
 }
 
-// Called with the mutex held: a device resting is opened right here, once
-// the resting thread has finished closing or opening it.
-bool wakeHere(std::unique_lock<std::mutex>& lock, Output& out)
+// Called with the mutex held: asks the resting thread for the device and
+// waits until it is open or the attempt to open it has failed.
+bool waitForDevice(std::unique_lock<std::mutex>& lock, Output& out)
 {
-    out.settled.wait(lock, [&] { return out.device == Device::open || out.device == Device::resting; });
-    if (out.device == Device::open)
+    const auto settled = [&] { return out.device == Device::open || out.device == Device::resting; };
+    out.settled.wait(lock, settled);
+    if (out.device == Device::open && !out.lost)
         return true;
-    if (!openDevice())
-        return false;
-    keepChunksForTheDevice(out);
-    out.device = Device::open;
-    out.lastHeardAt = std::chrono::steady_clock::now();
-    return true;
+    out.openWanted = true;
+    out.wake.notify_one();
+    // The attempt that follows; a lost device is closed before it.
+    const unsigned attemptsBefore = out.attempts;
+    out.settled.wait(lock, [&] { return out.quitting || (out.attempts != attemptsBefore && settled()); });
+    return out.device == Device::open && !out.quitting;
 }
 
 } // namespace
@@ -276,24 +365,25 @@ void open()
     if (out.isOpen)
         return;
     out.triedToOpen = true;
-    // Without the libraries or a sound device the game plays on in silence.
+    // Without the libraries the game plays on in silence.
     if (!sdl())
         return;
     // SDL would otherwise take SIGINT and SIGTERM for quit events of its
     // own, which the game never reads; the toolkit handles them.
     sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (sdl()->InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        std::fprintf(stderr, "No sound: %s\n", sdl()->GetError());
-        return;
-    }
+    quietAlsa();
+    // The first attempt is made here, at start-up, so that the first sound
+    // finds the device open; without one the resting thread tries again at
+    // the next sound.
     std::unique_lock lock(out.mutex);
-    if (!openDevice()) {
-        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
-        return;
+    if (openDevice(out)) {
+        keepChunksForTheDevice(out);
+        out.device = Device::open;
+        out.lastHeardAt = std::chrono::steady_clock::now();
+    } else {
+        out.device = Device::resting;
     }
-    keepChunksForTheDevice(out);
-    out.device = Device::open;
-    out.lastHeardAt = std::chrono::steady_clock::now();
+    out.lost = false;
     out.quitting = false;
     out.restingThread = std::thread(keepTheDevice, std::ref(out));
     out.isOpen = true;
@@ -310,13 +400,17 @@ void close()
         out.quitting = true;
     }
     out.wake.notify_one();
+    out.settled.notify_all();
     out.restingThread.join();
     out.pending.clear();
     if (out.device == Device::open)
         sdl()->HaltChannel(-1);
     freeChunks(out);
     sdl()->CloseAudio();   // does nothing where the device rests
-    sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    if (out.audioUp)
+        sdl()->QuitSubSystem(SDL_INIT_AUDIO);
+    out.audioUp = false;
+    out.lost = false;
     out.device = Device::resting;
     out.isOpen = false;
 }
@@ -329,9 +423,13 @@ void playSound(canvas::Bytes wav, bool loop)
     if (!out.isOpen || wav.empty())
         return;
     std::unique_lock lock(out.mutex);
-    if (out.device == Device::open) {
-        startPlaying(out, wav, loop);
-        return;
+    if (out.device == Device::open && !out.lost) {
+        if (!deviceLost()) {
+            startPlaying(out, wav, loop);
+            return;
+        }
+        std::fputs("Sound device lost: it is opened again for this sound\n", stderr);
+        out.lost = true;
     }
     out.pending.push_back({wav, loop});
     lock.unlock();
@@ -343,11 +441,12 @@ bool canPlay(canvas::Bytes wav)
     Output& out = output();
     if (!out.isOpen)
         return false;
-    // Converting needs the device open; this is no sound of the game's, so
-    // a resting device is opened here rather than on the resting thread.
+    // Converting needs the device open; the resting thread opens it, as for
+    // a sound, and closes it again after the usual silence.
     std::unique_lock lock(out.mutex);
-    if (!wakeHere(lock, out))
+    if (!waitForDevice(lock, out))
         return false;
+    out.lastHeardAt = std::chrono::steady_clock::now();
     Mix_Chunk* chunk = loadChunk(wav);
     if (chunk)
         sdl()->FreeChunk(chunk);

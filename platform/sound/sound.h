@@ -6,10 +6,12 @@
 
 namespace sound {
 
-// Opens the sound output; without a usable device the game stays silent.
+// Opens the sound output; without the SDL libraries the game stays silent.
 // Once open, the output closes its device after some seconds of silence,
 // so that no sound stream runs while nothing plays, and opens it again on
-// a thread of its own for the next sound.
+// a thread of its own for the next sound. A device that cannot be opened,
+// now or later, or that is lost while open, is tried again the same way
+// at the next sound.
 void open();
 void close();
 
@@ -19,8 +21,9 @@ void close();
 void playSound(canvas::Bytes wav, bool loop);
 
 // Whether playSound would play the WAV file image: it is read and converted
-// for the open output as playSound does, then dropped. False while the
-// output is closed or silent.
+// for the open output as playSound does, then dropped. Waits for the
+// output's thread to open a resting device; false while the output is
+// closed or no device can be opened.
 bool canPlay(canvas::Bytes wav);
 
 // How many sounds are playing now, or waiting for the device to open

@@ -68,8 +68,7 @@ GameWindow::GameWindow(const Form& form)
     if (!onWayland()) {
         if (form_.startPosition == StartPosition::centreScreen) {
             const QScreen* screen = QGuiApplication::primaryScreen();
-            const QSize screenSize = screen ? screen->geometry().size() : QSize();
-            move(centredTopLeft(screenSize.width(), screenSize.height(), outer.width, outer.height));
+            move(centredTopLeft(screen ? screen->geometry() : QRect(), outer.width, outer.height));
         } else {
             move(outer.left, outer.top);
         }

@@ -7,6 +7,7 @@
 #include "platform/toolkit/form.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 #include <memory>
@@ -17,10 +18,13 @@ namespace toolkit {
 class CanvasWidget;
 
 // Where a window of the given outer size goes to stand centred on the
-// screen: each half truncated toward zero, and never pulled onto the screen.
-constexpr QPoint centredTopLeft(int screenWidth, int screenHeight, int outerWidth, int outerHeight)
+// screen (the primary monitor's rectangle on the desktop): each half
+// truncated toward zero, and never pulled onto the screen. A primary
+// monitor that is not the desktop's leftmost or topmost starts elsewhere
+// than at the origin, and the window goes with it.
+constexpr QPoint centredTopLeft(const QRect& screen, int outerWidth, int outerHeight)
 {
-    return {(screenWidth - outerWidth) / 2, (screenHeight - outerHeight) / 2};
+    return {screen.left() + (screen.width() - outerWidth) / 2, screen.top() + (screen.height() - outerHeight) / 2};
 }
 
 Qt::WindowFlags windowFlagsOf(const WindowForm& form);

@@ -14,12 +14,10 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <array>
-#include <memory>
-#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 namespace toolkit {
@@ -48,6 +46,8 @@ constexpr std::array keyCodes = {
     KeyCode{0, XKB_KEY_Control_R, 17},
     KeyCode{Qt::Key_Alt, XKB_KEY_Alt_L, 18},
     KeyCode{0, XKB_KEY_Alt_R, 18},
+    KeyCode{0, XKB_KEY_Meta_L, 18},   // Alt with Shift held
+    KeyCode{0, XKB_KEY_Meta_R, 18},
     KeyCode{Qt::Key_AltGr, XKB_KEY_ISO_Level3_Shift, 18},
     KeyCode{Qt::Key_Pause, XKB_KEY_Pause, 19},
     KeyCode{Qt::Key_CapsLock, XKB_KEY_Caps_Lock, 20},
@@ -137,52 +137,82 @@ std::int32_t lookUp(const std::array<KeyCode, N>& table, Field KeyCode::*field, 
     return 0;
 }
 
-// The virtual-key code of a key's own symbol, the one it has without modifiers.
-std::int32_t virtualKeyOfKeysym(xkb_keysym_t keysym)
+// The main block of a PC keyboard by place, as the US layout has it: each
+// row from its first evdev key code (X11's and Wayland's native key codes
+// less 8). Windows gives these keys the same codes on layouts of other
+// scripts (Russian, Greek...), and its digits row gives digits on every
+// layout.
+struct KeyRow {
+    quint32 firstKey = 0;
+    std::string_view keys;
+};
+constexpr std::array keyRows = {
+    KeyRow{2, "1234567890-="},
+    KeyRow{16, "qwertyuiop[]"},
+    KeyRow{30, "asdfghjkl;'`"},
+    KeyRow{43, "\\zxcvbnm,./"},
+};
+
+// The US layout's symbol at a key's place, 0 outside the main block.
+char usKeyAt(quint32 nativeScanCode)
+{
+    const quint32 evdev = nativeScanCode - 8;   // codes below 8, which no key has, wrap to far outside
+    for (const KeyRow& row : keyRows)
+        if (evdev >= row.firstKey && evdev - row.firstKey < row.keys.size())
+            return row.keys[evdev - row.firstKey];
+    return 0;
+}
+
+// The code a symbol names by itself, whatever key it is on: function keys,
+// the named keys, the number pad, Latin letters and digits. Ctrl+Alt with
+// F1 to F12 gives the console switch's symbol, which stands for the key.
+// 0 for punctuation and other characters, whose code depends on the key.
+std::int32_t virtualKeyOfSymbol(xkb_keysym_t keysym)
 {
     if (keysym >= XKB_KEY_F1 && keysym <= XKB_KEY_F24)
         return 112 + static_cast<std::int32_t>(keysym - XKB_KEY_F1);
+    if (keysym >= XKB_KEY_XF86Switch_VT_1 && keysym <= XKB_KEY_XF86Switch_VT_12)
+        return 112 + static_cast<std::int32_t>(keysym - XKB_KEY_XF86Switch_VT_1);
     if (keysym >= XKB_KEY_KP_0 && keysym <= XKB_KEY_KP_9)
         return 96 + static_cast<std::int32_t>(keysym - XKB_KEY_KP_0);
     if ((keysym >= XKB_KEY_0 && keysym <= XKB_KEY_9) || (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z))
         return static_cast<std::int32_t>(keysym);
     if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
         return static_cast<std::int32_t>(keysym - XKB_KEY_a + XKB_KEY_A);
-    if (const std::int32_t code = lookUp(keyCodes, &KeyCode::keysym, keysym))
-        return code;
+    if (keysym == XKB_KEY_space || keysym > 0xff00)   // named keys; punctuation lies below
+        if (const std::int32_t code = lookUp(keyCodes, &KeyCode::keysym, keysym))
+            return code;
     return lookUp(keypadCodes, &KeyCode::keysym, keysym);
 }
 
-struct XkbUnref {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
-using Keymap = std::unique_ptr<xkb_keymap, XkbUnref>;
-
-// The keyboard map by which a key's native code gives its own symbol; null
-// where there is none.
-Keymap newKeymap()
+// A letter of a script other than Latin: Cyrillic, Greek, Hebrew...
+bool isOtherScript(xkb_keysym_t keysym)
 {
-    const std::unique_ptr<xkb_context, XkbUnref> context{xkb_context_new(XKB_CONTEXT_NO_FLAGS)};
-    if (!context)
-        return nullptr;
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        // The X server's own map, for the core keyboard whose key codes Qt hands on.
-        const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection
-            || !xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
-            return nullptr;
-        const std::int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
-        if (device == -1)
-            return nullptr;
-        return Keymap{xkb_x11_keymap_new_from_device(context.get(), connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS)};
-    }
-    // Elsewhere (Wayland) native codes are evdev codes plus 8, the numbering
-    // of XKB's default map, and the keys the game reads are the same in
-    // every layout.
-    return Keymap{xkb_keymap_new_from_names(context.get(), nullptr, XKB_KEYMAP_COMPILE_NO_FLAGS)};
+    const std::uint32_t character = xkb_keysym_to_utf32(keysym);
+    return character >= 0x370 && (character < 0xe000 || character > 0xf8ff);   // past Latin, not private use
+}
+
+// The virtual-key code of a key as the keyboard map in force has it, from
+// the symbol Qt resolved with that map (and the modifiers held) and the
+// key's native code. Letters and named keys go by their symbol, wherever
+// the map puts them; the digits row gives digits whatever it types (the
+// French layout's '&', or with Shift); the US layout's punctuation goes by
+// its symbol; a letter of another script goes by its place, as on Windows.
+// Anything else is no key rather than another key.
+std::int32_t virtualKeyOfEvent(xkb_keysym_t keysym, quint32 nativeScanCode)
+{
+    if (const std::int32_t code = virtualKeyOfSymbol(keysym))
+        return code;
+    const char usKey = usKeyAt(nativeScanCode);
+    if (usKey >= '0' && usKey <= '9')
+        return usKey;
+    if (keysym < 0x80)   // ASCII punctuation: only the US layout's unshifted symbols have a code of their own
+        return lookUp(keyCodes, &KeyCode::keysym, keysym);
+    if (usKey == 0 || !isOtherScript(keysym))
+        return 0;
+    if (usKey >= 'a' && usKey <= 'z')
+        return usKey - 'a' + 'A';
+    return lookUp(keyCodes, &KeyCode::keysym, static_cast<xkb_keysym_t>(usKey));
 }
 
 std::int32_t modifierBitsOf(Qt::KeyboardModifiers modifiers)
@@ -209,7 +239,6 @@ struct Keyboard {
     // The code each key went down with, by its scan code, so that the
     // release lifts the same key even if Shift changed its symbol meanwhile.
     std::unordered_map<quint32, std::int32_t> downByScanCode;
-    std::optional<Keymap> keymap;   // made at the first key with a native code
 };
 
 Keyboard& keyboard()
@@ -218,21 +247,16 @@ Keyboard& keyboard()
     return theKeyboard;
 }
 
-// The watched key is the key itself: F1 is F1 whatever modifiers are held,
-// where Qt's key code follows the symbol they make of it (Ctrl+Alt+F1 is a
-// console switch on X11, Shift+Alt is Meta). Where the platform gives no
-// native code, Qt's key code is all there is.
+// The watched key is the key itself: F1 is F1 whatever modifiers are held
+// and whatever keyboard map is in force, however often it changes (another
+// layout, a remote or on-screen keyboard that brings its own map). Qt has
+// already resolved the key's symbol from the live map, the X server's or
+// the Wayland compositor's; where the platform gives no native symbol, Qt's
+// key code is all there is.
 std::int32_t keyCodeOf(const QKeyEvent& event)
 {
-    Keyboard& k = keyboard();
-    if (const xkb_keycode_t keycode = event.nativeScanCode(); keycode != 0) {
-        if (!k.keymap)
-            k.keymap = newKeymap();
-        const xkb_keysym_t* symbols = nullptr;
-        if (*k.keymap && xkb_keymap_key_get_syms_by_level(k.keymap->get(), keycode, 0, 0, &symbols) > 0)
-            if (const std::int32_t code = virtualKeyOfKeysym(symbols[0]))
-                return code;
-    }
+    if (const xkb_keysym_t keysym = event.nativeVirtualKey(); keysym != 0)
+        return virtualKeyOfEvent(keysym, event.nativeScanCode());
     return virtualKeyOf(event.key(), event.modifiers());
 }
 
