@@ -11,7 +11,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
@@ -53,16 +53,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Calls into the canvas, then repaints what it changed.
+    // Calls into the canvas, then paints what it changed.
     template<typename Call>
     void forwardToCanvas(Call call);
     bool isOnCanvas(int x, int y) const;
     void buttonPressed(const QMouseEvent& event, bool qtSaysDoubleClick);
     bool isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick);
     void tick();
-    std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
-    void repaintChanged();
-    void paintTickChanges();
+    std::optional<std::uint32_t> msUntilTickMatters(std::uint32_t now) const;
+    void tickAt(std::uint32_t due);
+    void stopTicks();
+    void paintChanges();
     bool canPaintStraightToTheWindow() const;
     void paintFrame(QPainter& painter, const QRegion& region, QPoint offset) const;
     bool copyFrame(QPaintDevice* device, const QRegion& region, QPoint offset) const;
@@ -72,9 +73,14 @@ private:
     // Shared so that a handler that closes the window mid-event cannot pull
     // the canvas out from under the call that raised it.
     std::shared_ptr<canvas::SpriteCanvas> canvas_;
-    QTimer tickTimer_;
+    // The tick's alarm: a timer of the kernel's, set to the very millisecond
+    // a tick is due (a flag frame's due time) rather than to an interval
+    // from whenever the last tick happened to run.
+    int alarm_ = -1;
+    QSocketNotifier* alarmRang_ = nullptr;
+    bool ticking_ = false;            // the alarm is set
+    std::uint32_t nextTickAt_ = 0;    // when, on the tick count
     std::uint64_t tickCount_ = 0;
-    std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
     bool seen_ = true;
     bool painted_ = false;   // the first paint event has come
     QPointer<QWindow> watchedWindow_;
