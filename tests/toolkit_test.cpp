@@ -34,6 +34,7 @@
 #include <ctime>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -442,6 +443,21 @@ TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown(115, 115) == squareColour; }, 2000));
     EXPECT_EQ(shown(125, 125), QColor(Qt::green).rgb());
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1);
+}
+
+// The switch the game sets for Qt's X11 connection is gone again once the
+// application exists, so the programs it starts do not inherit it; one the
+// player set is left as it was.
+const std::optional<std::string> noShmAtStart = [] {
+    const char* value = std::getenv("QT_XCB_NO_MITSHM");
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}();
+
+TEST_F(ToolkitTest, TheSharedMemorySwitchIsLeftAsTheProgramFoundIt)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    const char* now = std::getenv("QT_XCB_NO_MITSHM");
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, noShmAtStart);
 }
 
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)
