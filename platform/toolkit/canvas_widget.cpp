@@ -233,6 +233,7 @@ void CanvasWidget::watchWindow()
         disconnect(watchedWindow_, nullptr, this, nullptr);
     watchedWindow_ = handle;
     connect(handle, &QWindow::windowStateChanged, this, [this] { lookAgainWhetherSeen(); });
+    visibility_ = std::make_unique<X11Visibility>(handle, [this] { lookAgainWhetherSeen(); });
 }
 
 bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
@@ -260,7 +261,8 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
 void CanvasWidget::lookAgainWhetherSeen()
 {
     const bool seen = watchedWindow_ && watchedWindow_->isExposed()
-        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized);
+        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized)
+        && !(visibility_ && visibility_->fullyCovered());
     if (seen == seen_)
         return;
     seen_ = seen;

@@ -6,6 +6,7 @@
 
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/x11_visibility.h"
 
 #include <QPainter>
 #include <QPointF>
@@ -34,9 +35,10 @@ public:
     // The tick timer waits while ticks would have nothing to do; a key
     // going down or a change the canvas made wakes it when it must.
     void tickSoonerIfNeeded();
-    // Whether the canvas can be seen: not while its window is minimised or
-    // the window system says it is not exposed. Unseen, only a watched key
-    // going down wakes the tick.
+    // Whether the canvas can be seen: not while its window is minimised,
+    // the window system says it is not exposed, or the X server says other
+    // windows cover it whole. Unseen, only a watched key going down wakes
+    // the tick.
     bool isSeen() const { return seen_; }
 
     // Run once, from the event loop, after the canvas has first been painted.
@@ -84,6 +86,7 @@ private:
     bool seen_ = true;
     bool painted_ = false;   // the first paint event has come
     QPointer<QWindow> watchedWindow_;
+    std::unique_ptr<X11Visibility> visibility_;   // of the watched window
 
     // The last press on the canvas, while it may still be the first of a
     // double-click: no press has gone anywhere else since.
