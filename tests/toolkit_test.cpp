@@ -587,14 +587,15 @@ protected:
     void SetUp() override
     {
         ToolkitTest::SetUp();
-        window_.setGeometry(300, 300, 200, 200);
-        window_.setAutoFillBackground(true);
-        QPalette palette = window_.palette();
+        window_ = std::make_unique<QWidget>();   // once the application exists
+        window_->setGeometry(300, 300, 200, 200);
+        window_->setAutoFillBackground(true);
+        QPalette palette = window_->palette();
         palette.setColor(QPalette::Window, QColor::fromRgb(magenta));
-        window_.setPalette(palette);
+        window_->setPalette(palette);
         form_.geometry = {canvasAt.x(), canvasAt.y(), 120, 120};
         form_.BackColor = 0x00336699;
-        widget_ = new toolkit::CanvasWidget(form_, &window_);
+        widget_ = new toolkit::CanvasWidget(form_, window_.get());
         canvas::SpriteTemplate settings;
         settings.picture = squarePng();
         square_ = std::make_unique<canvas::PreparedTemplate>(settings);
@@ -615,7 +616,7 @@ protected:
     // The window's pixel as it lies in its backing store, alpha byte and all.
     std::uint32_t shown(QPoint inWindow) const
     {
-        QPaintDevice* device = window_.backingStore() ? window_.backingStore()->paintDevice() : nullptr;
+        QPaintDevice* device = window_->backingStore() ? window_->backingStore()->paintDevice() : nullptr;
         if (!device || device->devType() != QInternal::Image)
             return 0;
         const auto& image = *static_cast<const QImage*>(device);
@@ -632,7 +633,13 @@ protected:
         QCoreApplication::sendEvent(widget_, &move);
     }
 
-    QWidget window_;
+    void TearDown() override
+    {
+        window_.reset();
+        ToolkitTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> window_;
     toolkit::CanvasForm form_;
     toolkit::CanvasWidget* widget_ = nullptr;   // the window's child
     std::unique_ptr<canvas::PreparedTemplate> square_, flag_;
@@ -643,8 +650,8 @@ protected:
 // where the canvas stands in it and opaque; so are the flag's frames.
 TEST_F(PaintPathTest, MovesAndTicksArePaintedStraightWhereTheCanvasStandsAndOpaque)
 {
-    window_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheCanvas(); }, 2000));
     EXPECT_EQ(shown(canvasAt + QPoint(5, 5)), squareColour);
 
@@ -664,8 +671,8 @@ TEST_F(PaintPathTest, MovesAndTicksArePaintedStraightWhereTheCanvasStandsAndOpaq
 TEST_F(PaintPathTest, NothingGoesStraightToTheWindowBeforeTheCanvasIsPaintedWhole)
 {
     widget_->hide();
-    window_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return shown(canvasAt + QPoint(45, 25)) == magenta; }, 2000));
 
     widget_->show();
