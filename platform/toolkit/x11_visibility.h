@@ -25,6 +25,10 @@ public:
     X11Visibility& operator=(const X11Visibility&) = delete;
 
     bool fullyCovered() const { return fullyCovered_; }
+    // The server exposes no part of a window covered whole: an exposure
+    // means it is not, even should Qt have set the window's events anew
+    // and with them left out its visibility reports.
+    void exposed() { fullyCovered_ = false; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
