@@ -586,6 +586,12 @@ void measureLatency(Display* display, DamageWatch& damage, const FloorSubject& s
     XSync(display, False);
     sleepFor(0.2);
     damage.drain();
+    // A first motion not counted: after the press the window manager may
+    // still be giving the window the focus.
+    XTestFakeMotionEvent(display, -1, x + 3, y, 0);
+    XSync(display, False);
+    sleepFor(0.2);
+    damage.drain();
     for (int i = 0; i < motions; ++i) {
         const int px = subject.pressX + (i % 2 ? 0 : 6);
         XTestFakeMotionEvent(display, -1, rootX + px, y, 0);
