@@ -213,6 +213,57 @@ TEST(Compose, RecomposingOnlyDirtyAreasMatchesAFullRecomposition)
     }
 }
 
+// The animated sprite's frames are composed once over what lies beneath
+// them and then copied; whatever else changes in their area must show.
+TEST(Compose, AnAnimationOverAStillSceneShowsEveryChangeBeneathIt)
+{
+    std::mt19937 random(11);
+    const auto speckled = [&random](int width, int height, int delayMs) {
+        RawFrame f = solidFrame(width, height, 0, delayMs);
+        for (auto& p : f.pixels)
+            if (random() % 3)
+                p = makePixel(random() % 256, random() % 256, random() % 256, random() % 2 ? 255 : random() % 256);
+        return f;
+    };
+    std::vector<RawFrame> flagFrames;
+    for (int i = 0; i < 3; ++i)
+        flagFrames.push_back(speckled(12, 8, 50));
+    auto flag = makeTemplate(flagFrames);
+    flag.settings.PlayGIF = true;
+    const auto pig = makeTemplate(speckled(6, 6, 0));
+    const auto maze = makeTemplate(speckled(40, 30, 0));
+
+    // Painted in list order: the pig, the maze over it, the flag on top.
+    SpriteCanvas c(40, 30, white);
+    const std::int32_t pigId = c.createSprite(pig, 0, 0);
+    const std::int32_t mazeId = c.createSprite(maze, 0, 0);
+    const std::int32_t flagId = c.createSprite(flag, 20, 10);
+    c.composeAll();
+    KeyboardState keys;
+    std::uint32_t now = 1000;
+    const auto ticksThroughTwoCycles = [&](const char* after) {
+        for (int frame = 0; frame < 7; ++frame, now += 50) {
+            c.tick(now, keys);
+            c.composeDirty();
+            const std::vector<Pixel> shown(c.frameBuffer().begin(), c.frameBuffer().end());
+            c.composeAll();
+            ASSERT_EQ(shown, std::vector<Pixel>(c.frameBuffer().begin(), c.frameBuffer().end()))
+                << after << ", frame " << c.sprite(flagId)->frame;
+        }
+    };
+    ticksThroughTwoCycles("the first frames");
+    c.moveSprite(pigId, 22, 12, false);
+    ticksThroughTwoCycles("the pig under the flag");
+    c.moveSprite(pigId, 24, 13, true);
+    ticksThroughTwoCycles("the pig moved on under the flag");
+    c.moveSprite(mazeId, 3, 2, false);
+    ticksThroughTwoCycles("the maze moved");
+    c.setSpritePicture(mazeId, Bytes{});
+    ticksThroughTwoCycles("the maze's picture gone");
+    c.moveSprite(flagId, 5, 5, false);
+    ticksThroughTwoCycles("the flag moved");
+}
+
 TEST(Compose, DirtyAreasCoverOnlyWhatChanged)
 {
     SpriteCanvas c(100, 100, white);

@@ -35,6 +35,7 @@
 #include <ctime>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -563,6 +564,21 @@ TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1, keysym::f1);
 }
 
+// The switch the game sets for Qt's X11 connection is gone again once the
+// application exists, so the programs it starts do not inherit it; one the
+// player set is left as it was.
+const std::optional<std::string> noShmAtStart = [] {
+    const char* value = std::getenv("QT_XCB_NO_MITSHM");
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}();
+
+TEST_F(ToolkitTest, TheSharedMemorySwitchIsLeftAsTheProgramFoundIt)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    const char* now = std::getenv("QT_XCB_NO_MITSHM");
+    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, noShmAtStart);
+}
+
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)
 {
     struct Case {
@@ -723,6 +739,113 @@ protected:
     std::int32_t spriteId_ = 0;
     std::vector<std::string> log_;
 };
+
+// A canvas that stands at (30, 40) in a magenta window of its own, with
+// a 20 x 20 square that follows the pointer and a two-frame animation at
+// (60, 60), and a background whose alpha byte says transparent.
+class PaintPathTest : public ToolkitTest {
+protected:
+    static constexpr QPoint canvasAt{30, 40};
+    static constexpr QRgb magenta = 0xFFFF00FF;
+    static constexpr canvas::Pixel flagColours[2] = {0xFF00A000, 0xFFC00000};
+
+    void SetUp() override
+    {
+        ToolkitTest::SetUp();
+        window_ = std::make_unique<QWidget>();   // once the application exists
+        window_->setGeometry(300, 300, 200, 200);
+        window_->setAutoFillBackground(true);
+        QPalette palette = window_->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(magenta));
+        window_->setPalette(palette);
+        form_.geometry = {canvasAt.x(), canvasAt.y(), 120, 120};
+        form_.BackColor = 0x00336699;
+        widget_ = new toolkit::CanvasWidget(form_, window_.get());
+        canvas::SpriteTemplate settings;
+        settings.picture = squarePng();
+        square_ = std::make_unique<canvas::PreparedTemplate>(settings);
+        squareId_ = widget_->canvas().createSprite(*square_, 0, 0);
+        std::vector<canvas::RawFrame> frames;
+        for (const canvas::Pixel colour : flagColours)
+            frames.push_back({10, 10, 50, std::vector<canvas::Pixel>(100, colour)});
+        canvas::SpriteTemplate animated;
+        animated.PlayGIF = true;
+        flag_ = std::make_unique<canvas::PreparedTemplate>(animated);
+        flag_->picture = {canvas::preparePicture(std::move(frames), {}), {}};
+        widget_->canvas().createSprite(*flag_, 60, 60);
+        widget_->canvas().events.canvasMouseMoved = [this](std::int32_t x, std::int32_t y, std::int32_t) {
+            widget_->canvas().moveSprite(squareId_, x, y, false);
+        };
+    }
+
+    // The window's pixel as it lies in its backing store, alpha byte and all.
+    std::uint32_t shown(QPoint inWindow) const
+    {
+        QPaintDevice* device = window_->backingStore() ? window_->backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image)
+            return 0;
+        const auto& image = *static_cast<const QImage*>(device);
+        if (!image.rect().contains(inWindow))
+            return 0;
+        return reinterpret_cast<const std::uint32_t*>(image.constScanLine(inWindow.y()))[inWindow.x()];
+    }
+    bool showsTheCanvas() const { return shown(canvasAt + QPoint(110, 110)) == 0xFF336699; }
+
+    void moveTo(QPoint onCanvas)
+    {
+        QMouseEvent move(QEvent::MouseMove, onCanvas, widget_->mapToGlobal(onCanvas), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(widget_, &move);
+    }
+
+    void TearDown() override
+    {
+        window_.reset();
+        ToolkitTest::TearDown();
+    }
+
+    std::unique_ptr<QWidget> window_;
+    toolkit::CanvasForm form_;
+    toolkit::CanvasWidget* widget_ = nullptr;   // the window's child
+    std::unique_ptr<canvas::PreparedTemplate> square_, flag_;
+    std::int32_t squareId_ = 0;
+};
+
+// A pointer movement's change is in the window before the event returns,
+// where the canvas stands in it and opaque; so are the flag's frames.
+TEST_F(PaintPathTest, MovesAndTicksArePaintedStraightWhereTheCanvasStandsAndOpaque)
+{
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return showsTheCanvas(); }, 2000));
+    EXPECT_EQ(shown(canvasAt + QPoint(5, 5)), squareColour);
+
+    moveTo({40, 20});
+    EXPECT_EQ(shown(canvasAt + QPoint(45, 25)), squareColour) << "painted within the movement's own event";
+    EXPECT_EQ(shown(canvasAt + QPoint(5, 5)), 0xFF336699u) << "where it stood, the background, opaque";
+    EXPECT_EQ(shown(QPoint(45, 25)), magenta) << "nothing where the canvas would stand at the window's corner";
+
+    for (const canvas::Pixel colour : flagColours) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shown(canvasAt + QPoint(65, 65)) == colour; }, 2000)) << std::hex << colour;
+        EXPECT_NE(shown(QPoint(65, 65)), colour) << "nothing where the canvas would stand at the window's corner";
+    }
+}
+
+// Before the window has painted the canvas whole once, nothing of it goes
+// straight to the window: what lies around a change would be missing.
+TEST_F(PaintPathTest, NothingGoesStraightToTheWindowBeforeTheCanvasIsPaintedWhole)
+{
+    widget_->hide();
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(canvasAt + QPoint(45, 25)) == magenta; }, 2000));
+
+    widget_->show();
+    moveTo({40, 20});
+    EXPECT_EQ(shown(canvasAt + QPoint(45, 25)), magenta);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return showsTheCanvas(); }, 2000));
+    EXPECT_EQ(shown(canvasAt + QPoint(45, 25)), squareColour);
+}
 
 TEST_F(CanvasMouseTest, ButtonEventsReachTheCanvasWithTheSpriteHit)
 {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace canvas {
@@ -331,11 +332,11 @@ void SpriteCanvas::animate(std::uint32_t nowMs)
         if (shownFor < showingTime(*s))
             continue;
         if (s->visible)
-            markDirty(s->paintedArea());
+            markDirty(s->paintedArea(), s.get());
         s->frame = framePlayingAfter(*s, shownFor);
         s->frameShownAt = nowMs;
         if (s->visible)
-            markDirty(s->paintedArea());
+            markDirty(s->paintedArea(), s.get());
     }
 }
 
@@ -360,11 +361,15 @@ std::optional<std::uint32_t> SpriteCanvas::msUntilTickMatters(std::uint32_t nowM
     return soonest;
 }
 
-void SpriteCanvas::markDirty(const Rect& area)
+void SpriteCanvas::markDirty(const Rect& area, const Sprite* frameStepOf)
 {
     Rect clipped = area.intersected({0, 0, width_, height_});
     if (clipped.isEmpty())
         return;
+    if (frameCache_ && !(frameStepOf && frameStepOf->id == frameCache_->id)
+        && !clipped.intersected(frameCache_->area).isEmpty())
+        for (std::vector<Pixel>& frame : frameCache_->frames)
+            frame.clear();
     // Merge with what it overlaps: a drag step's old and new places usually do.
     for (auto it = dirty_.begin(); it != dirty_.end();) {
         if (it->intersected(clipped).isEmpty()) {
@@ -393,6 +398,67 @@ void SpriteCanvas::composeAll()
 }
 
 void SpriteCanvas::compose(const Rect& area)
+{
+    if (!composeFromFrameCache(area))
+        composeLayers(area);
+}
+
+// Shows the area from the frame cache where it lies within the animated
+// sprite's area, composing the frame first if it is not there yet. False
+// where the cache does not serve the area.
+bool SpriteCanvas::composeFromFrameCache(const Rect& area)
+{
+    const auto animated = std::find_if(sprites_.begin(), sprites_.end(),
+                                       [](const auto& s) { return s->visible && isAnimated(*s); });
+    if (animated == sprites_.end()) {
+        frameCache_.reset();
+        return false;
+    }
+    const Sprite& s = **animated;
+    if (!frameCache_ || frameCache_->id != s.id || frameCache_->picture != s.picture || frameCache_->x != s.ix()
+        || frameCache_->y != s.iy()) {
+        FrameCache cache;
+        cache.id = s.id;
+        cache.picture = s.picture;
+        cache.x = s.ix();
+        cache.y = s.iy();
+        const int x = clampToPaintRange(s.ix());
+        const int y = clampToPaintRange(s.iy());
+        for (const Frame& frame : s.picture->frames)
+            cache.area = cache.area.united(frame.content.translated(x, y));
+        cache.area = cache.area.intersected({0, 0, width_, height_});
+        // A picture of many large frames is not worth its memory.
+        constexpr std::size_t mostPixels = std::size_t{1} << 20;
+        const std::size_t pixels = static_cast<std::size_t>(std::max(cache.area.width, 0))
+            * static_cast<std::size_t>(std::max(cache.area.height, 0)) * s.picture->frames.size();
+        if (cache.area.isEmpty() || pixels > mostPixels)
+            cache.area = {};
+        cache.frames.resize(s.picture->frames.size());
+        frameCache_ = std::move(cache);
+    }
+    const Rect& cached = frameCache_->area;
+    if (cached.isEmpty() || area.intersected(cached) != area)
+        return false;
+    std::vector<Pixel>& frame = frameCache_->frames[s.frame];
+    const auto cachedWidth = static_cast<std::size_t>(cached.width);
+    if (frame.empty()) {
+        composeLayers(cached);
+        frame.resize(cachedWidth * static_cast<std::size_t>(cached.height));
+        for (int y = cached.y; y < cached.bottom(); ++y)
+            std::memcpy(frame.data() + static_cast<std::size_t>(y - cached.y) * cachedWidth,
+                        frameBuffer_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + cached.x,
+                        cachedWidth * sizeof(Pixel));
+        return true;
+    }
+    const auto rowBytes = static_cast<std::size_t>(area.width) * sizeof(Pixel);
+    for (int y = area.y; y < area.bottom(); ++y)
+        std::memcpy(frameBuffer_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + area.x,
+                    frame.data() + static_cast<std::size_t>(y - cached.y) * cachedWidth + (area.x - cached.x),
+                    rowBytes);
+    return true;
+}
+
+void SpriteCanvas::composeLayers(const Rect& area)
 {
     const Target target{frameBuffer_.data(), width_, height_};
     fillRect(target, area, backColour_);

@@ -129,7 +129,8 @@ public:
 
 private:
     Sprite* findSprite(std::int32_t id);
-    void markDirty(const Rect& area);
+    // frameStepOf: the animated sprite whose next frame this is, if that is the change.
+    void markDirty(const Rect& area, const Sprite* frameStepOf = nullptr);
     void collisionStep(Sprite& mover, std::int32_t xBefore, std::int32_t yBefore);
     void raiseWatchedKey(std::uint32_t nowMs, const KeyboardState& keyboard);
     void animate(std::uint32_t nowMs);
@@ -138,6 +139,8 @@ private:
     static std::uint32_t frameShowingTime(const Sprite& s, std::size_t frame);
     static std::size_t framePlayingAfter(const Sprite& s, std::uint32_t shownFor);
     void compose(const Rect& area);
+    void composeLayers(const Rect& area);
+    bool composeFromFrameCache(const Rect& area);
     void play(Bytes wav) const;
 
     int width_;
@@ -149,6 +152,20 @@ private:
     std::vector<WatchedKey> watchedKeys_;
     std::vector<Rect> dirty_;
     PixelBuffer frameBuffer_;
+
+    // The frames of the first animated sprite, each composed once with
+    // everything that lies over and under it, so that while nothing else
+    // changes in its area showing its next frame is a copy. Any other
+    // change there empties the frames; they are composed again as shown.
+    struct FrameCache {
+        std::int32_t id = 0;
+        PicturePtr picture;
+        std::int32_t x = 0;
+        std::int32_t y = 0;
+        Rect area;                                 // every frame's painted area, on the canvas
+        std::vector<std::vector<Pixel>> frames;    // area's pixels row by row; empty until composed
+    };
+    std::optional<FrameCache> frameCache_;
 };
 
 } // namespace canvas

@@ -9,24 +9,36 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleHints>
+#include <QTimer>
+
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
+#include <ctime>
 #include <utility>
 
 namespace toolkit {
 
 namespace {
 
-constexpr int tickIntervalMs = 5;
+constexpr std::uint32_t tickIntervalMs = 5;
 
-// The system's millisecond tick count, wrapping at 32 bits as the canvas expects.
-std::uint32_t tickCountNow()
+// The system's millisecond tick count, wrapping at 32 bits as the canvas
+// expects: CLOCK_MONOTONIC, which the tick's alarm counts on too.
+std::int64_t monotonicNs()
 {
-    using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
 }
+
+std::uint32_t tickCountOf(std::int64_t ns) { return static_cast<std::uint32_t>(ns / 1'000'000); }
+
+std::uint32_t tickCountNow() { return tickCountOf(monotonicNs()); }
 
 struct CanvasPoint {
     int x = 0;
@@ -59,14 +71,26 @@ CanvasWidget::CanvasWidget(const CanvasForm& form, QWidget* parent)
 
     QCoreApplication::instance()->installEventFilter(this);
 
-    tickTimer_.setTimerType(Qt::PreciseTimer);
-    connect(&tickTimer_, &QTimer::timeout, this, [this] { tick(); });
+    alarm_ = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (alarm_ < 0)
+        qFatal("The canvas cannot have a timer: %s", std::strerror(errno));
+    alarmRang_ = new QSocketNotifier(alarm_, QSocketNotifier::Read, this);
+    connect(alarmRang_, &QSocketNotifier::activated, this, [this] {
+        std::uint64_t expirations = 0;
+        if (::read(alarm_, &expirations, sizeof expirations) <= 0)
+            return;   // set anew since it rang
+        ticking_ = false;
+        tick();
+    });
     canvas_->events.tickWorkAdded = [this] { tickSoonerIfNeeded(); };
-    tickTimer_.start(tickIntervalMs);
-    nextTickAt_ = tickCountNow() + tickIntervalMs;
+    tickAt(tickCountNow() + tickIntervalMs);
 }
 
-CanvasWidget::~CanvasWidget() { tickTimer_.stop(); }
+CanvasWidget::~CanvasWidget()
+{
+    delete alarmRang_;
+    ::close(alarm_);
+}
 
 void CanvasWidget::paintEvent(QPaintEvent* event)
 {
@@ -93,14 +117,16 @@ void CanvasWidget::paintFrame(QPainter& painter, const QRegion& region, QPoint o
 }
 
 // What a tick changes (the flag's next frame, twenty times a second while
-// nobody plays) goes straight into the window's backing store and to the
-// window system, as a window without widgets paints. Through QWidget's
-// repaint manager each frame would cost an update request posted to the
-// event loop, a second pass of it and the widget paint machinery: a fifth
-// more of the game's whole idle CPU time. Where something else may
-// cover the canvas in its window, or the window has not been painted yet,
-// the change takes the ordinary way.
-void CanvasWidget::paintTickChanges()
+// nobody plays) and what a pointer movement changes (the pig, a thousand
+// times a second on a fast mouse) goes straight into the window's backing
+// store and to the window system, as a window without widgets paints, in
+// the same pass of the event loop. Through QWidget's repaint manager each
+// would cost an update request posted to the event loop, a second pass of
+// it and the widget paint machinery: a fifth more of the game's whole idle
+// CPU time, and a third of a drag's. Where something else may cover the
+// canvas in its window, or the window has not been painted yet, the change
+// takes the ordinary way.
+void CanvasWidget::paintChanges()
 {
     QRegion region;
     for (const canvas::Rect& area : canvas_->composeDirty())
@@ -128,14 +154,18 @@ void CanvasWidget::paintTickChanges()
 
 // Where the window's image takes canvas pixels as they are, one to one and
 // 32 bits each, they are copied row by row; a painter costs more than the
-// copy of a flag's frame. False where the image is not such (a scaled screen).
+// copy of a flag's frame. The canvas keeps its pixels opaque, so they go as
+// they are. False where the image is not such (a scaled screen), or where
+// it shares its pixels with a copy, which writing would change as well.
 bool CanvasWidget::copyFrame(QPaintDevice* device, const QRegion& region, QPoint offset) const
 {
     if (!device || device->devType() != QInternal::Image)
         return false;
-    QImage& image = *static_cast<QImage*>(device);
+    // Read through a const image: asking a writable one for its rows makes
+    // it check, row by row, whether it must first become a copy of its own.
+    const QImage& image = *static_cast<const QImage*>(device);
     const QImage::Format format = image.format();
-    if (image.devicePixelRatio() != 1.0
+    if (image.devicePixelRatio() != 1.0 || !image.isDetached()
         || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32
             && format != QImage::Format_ARGB32_Premultiplied))
         return false;
@@ -143,14 +173,16 @@ bool CanvasWidget::copyFrame(QPaintDevice* device, const QRegion& region, QPoint
     const QRect canvasArea(0, 0, canvas_->width(), canvas_->height());
     const QRect imageArea = image.rect().translated(-offset);
     const auto rowLength = static_cast<std::size_t>(canvas_->width());
+    const auto imageStride = static_cast<std::size_t>(image.bytesPerLine());
+    auto* const imageBits = const_cast<uchar*>(image.constBits());
     for (const QRect& area : region) {
         const QRect copied = area & canvasArea & imageArea;
+        const auto rowBytes = static_cast<std::size_t>(copied.width()) * sizeof(canvas::Pixel);
         for (int y = copied.top(); y <= copied.bottom(); ++y) {
-            const canvas::Pixel* from = pixels.data() + static_cast<std::size_t>(y) * rowLength;
-            auto* to = reinterpret_cast<canvas::Pixel*>(image.scanLine(y + offset.y())) + offset.x();
-            // Opaque, whatever the canvas keeps in its unused alpha byte.
-            for (int x = copied.left(); x <= copied.right(); ++x)
-                to[x] = from[x] | 0xFF000000u;
+            const canvas::Pixel* from = pixels.data() + static_cast<std::size_t>(y) * rowLength + copied.left();
+            uchar* to = imageBits + static_cast<std::size_t>(y + offset.y()) * imageStride
+                + static_cast<std::size_t>(copied.left() + offset.x()) * sizeof(canvas::Pixel);
+            std::memcpy(to, from, rowBytes);
         }
     }
     return true;
@@ -201,6 +233,7 @@ void CanvasWidget::watchWindow()
         disconnect(watchedWindow_, nullptr, this, nullptr);
     watchedWindow_ = handle;
     connect(handle, &QWindow::windowStateChanged, this, [this] { lookAgainWhetherSeen(); });
+    visibility_ = std::make_unique<X11Visibility>(handle, [this] { lookAgainWhetherSeen(); });
 }
 
 bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
@@ -209,8 +242,11 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Seen here before the window repaints what it exposes, so a flag
         // woken here is painted at its caught-up frame, never the old one.
-        if (watched == watchedWindow_)
+        if (watched == watchedWindow_) {
+            if (visibility_ && watchedWindow_->isExposed())
+                visibility_->exposed();
             lookAgainWhetherSeen();
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -228,7 +264,8 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
 void CanvasWidget::lookAgainWhetherSeen()
 {
     const bool seen = watchedWindow_ && watchedWindow_->isExposed()
-        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized);
+        && !watchedWindow_->windowStates().testFlag(Qt::WindowMinimized)
+        && !(visibility_ && visibility_->fullyCovered());
     if (seen == seen_)
         return;
     seen_ = seen;
@@ -236,8 +273,8 @@ void CanvasWidget::lookAgainWhetherSeen()
         tick();
         return;
     }
-    if (!intervalUntilTickMatters(tickCountNow()))
-        tickTimer_.stop();
+    if (!msUntilTickMatters(tickCountNow()))
+        stopTicks();
 }
 
 template<typename Call>
@@ -247,7 +284,7 @@ void CanvasWidget::forwardToCanvas(Call call)
     const QPointer<CanvasWidget> self = this;
     call(*keepAlive);
     if (self) {
-        repaintChanged();
+        paintChanges();
         tickSoonerIfNeeded();
     }
 }
@@ -334,48 +371,65 @@ void CanvasWidget::tick()
     keepAlive->tick(now, keyboardState());
     if (!self)
         return;
-    paintTickChanges();
+    paintChanges();
     // Ticks that would find nothing to do are skipped, so that the game
-    // costs next to nothing while it waits: the timer sleeps, in whole tick
-    // periods, until the flag's next frame, or until a key goes down.
-    const std::optional<int> interval = intervalUntilTickMatters(now);
-    if (!interval) {
-        tickTimer_.stop();
+    // costs next to nothing while it waits: the alarm sleeps until the
+    // flag's next frame is due, to the millisecond, or until a key goes
+    // down. A frame shown late would put every later one off the beat.
+    const std::optional<std::uint32_t> wait = msUntilTickMatters(now);
+    if (!wait) {
+        stopTicks();
         return;
     }
-    if (tickTimer_.interval() != *interval || !tickTimer_.isActive())
-        tickTimer_.start(*interval);
-    nextTickAt_ = now + static_cast<std::uint32_t>(*interval);
+    tickAt(now + (*wait == 0 ? tickIntervalMs : *wait));
 }
 
-std::optional<int> CanvasWidget::intervalUntilTickMatters(std::uint32_t now) const
+// How long until a tick could change anything, up to a second; 0 while a
+// key is watched (ticks then come every tick period).
+std::optional<std::uint32_t> CanvasWidget::msUntilTickMatters(std::uint32_t now) const
 {
     const std::optional<std::uint32_t> wait = canvas_->msUntilTickMatters(
         now, keyboardState(), seen_ ? canvas::SpriteCanvas::Sight::seen : canvas::SpriteCanvas::Sight::unseen);
     if (!wait)
         return std::nullopt;
     constexpr std::uint32_t longest = 1000;
-    const std::uint32_t periods = (std::min(*wait, longest) + tickIntervalMs - 1) / tickIntervalMs;
-    return static_cast<int>(std::max<std::uint32_t>(periods, 1) * tickIntervalMs);
+    return std::min(*wait, longest);
+}
+
+// Sets the alarm for the moment the tick count reaches due: the start of
+// that millisecond on the monotonic clock.
+void CanvasWidget::tickAt(std::uint32_t due)
+{
+    const std::int64_t nowNs = monotonicNs();
+    const auto ahead = static_cast<std::int32_t>(due - tickCountOf(nowNs));
+    const std::int64_t dueNs = (nowNs / 1'000'000 + std::max(ahead, 0)) * 1'000'000;
+    itimerspec alarm{};
+    alarm.it_value.tv_sec = static_cast<time_t>(dueNs / 1'000'000'000);
+    alarm.it_value.tv_nsec = static_cast<long>(dueNs % 1'000'000'000);
+    if (alarm.it_value.tv_sec == 0 && alarm.it_value.tv_nsec == 0)
+        alarm.it_value.tv_nsec = 1;   // all zeros would disarm it
+    timerfd_settime(alarm_, TFD_TIMER_ABSTIME, &alarm, nullptr);
+    ticking_ = true;
+    nextTickAt_ = due;
+}
+
+void CanvasWidget::stopTicks()
+{
+    const itimerspec disarmed{};
+    timerfd_settime(alarm_, 0, &disarmed, nullptr);
+    ticking_ = false;
 }
 
 void CanvasWidget::tickSoonerIfNeeded()
 {
     const std::uint32_t now = tickCountNow();
-    const std::optional<int> interval = intervalUntilTickMatters(now);
-    if (!interval)
-        return;   // a running timer looks again at its next tick
-    const bool soonEnough = tickTimer_.isActive() && static_cast<std::int32_t>(nextTickAt_ - now) <= *interval;
-    if (soonEnough)
+    const std::optional<std::uint32_t> wait = msUntilTickMatters(now);
+    if (!wait)
+        return;   // a running alarm looks again at its next tick
+    const std::uint32_t due = now + (*wait == 0 ? tickIntervalMs : *wait);
+    if (ticking_ && static_cast<std::int32_t>(nextTickAt_ - due) <= 0)
         return;
-    tickTimer_.start(*interval);
-    nextTickAt_ = now + static_cast<std::uint32_t>(*interval);
-}
-
-void CanvasWidget::repaintChanged()
-{
-    for (const canvas::Rect& area : canvas_->composeDirty())
-        update(area.x, area.y, area.width, area.height);
+    tickAt(due);
 }
 
 } // namespace toolkit

@@ -6,12 +6,13 @@
 
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
+#include "platform/toolkit/x11_visibility.h"
 
 #include <QPainter>
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 
@@ -34,9 +35,10 @@ public:
     // The tick timer waits while ticks would have nothing to do; a key
     // going down or a change the canvas made wakes it when it must.
     void tickSoonerIfNeeded();
-    // Whether the canvas can be seen: not while its window is minimised or
-    // the window system says it is not exposed. Unseen, only a watched key
-    // going down wakes the tick.
+    // Whether the canvas can be seen: not while its window is minimised,
+    // the window system says it is not exposed, or the X server says other
+    // windows cover it whole. Unseen, only a watched key going down wakes
+    // the tick.
     bool isSeen() const { return seen_; }
 
     // Run once, from the event loop, after the canvas has first been painted.
@@ -53,16 +55,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    // Calls into the canvas, then repaints what it changed.
+    // Calls into the canvas, then paints what it changed.
     template<typename Call>
     void forwardToCanvas(Call call);
     bool isOnCanvas(int x, int y) const;
     void buttonPressed(const QMouseEvent& event, bool qtSaysDoubleClick);
     bool isSecondPressOfDoubleClick(const QMouseEvent& event, bool qtSaysDoubleClick);
     void tick();
-    std::optional<int> intervalUntilTickMatters(std::uint32_t now) const;
-    void repaintChanged();
-    void paintTickChanges();
+    std::optional<std::uint32_t> msUntilTickMatters(std::uint32_t now) const;
+    void tickAt(std::uint32_t due);
+    void stopTicks();
+    void paintChanges();
     bool canPaintStraightToTheWindow() const;
     void paintFrame(QPainter& painter, const QRegion& region, QPoint offset) const;
     bool copyFrame(QPaintDevice* device, const QRegion& region, QPoint offset) const;
@@ -72,12 +75,18 @@ private:
     // Shared so that a handler that closes the window mid-event cannot pull
     // the canvas out from under the call that raised it.
     std::shared_ptr<canvas::SpriteCanvas> canvas_;
-    QTimer tickTimer_;
+    // The tick's alarm: a timer of the kernel's, set to the very millisecond
+    // a tick is due (a flag frame's due time) rather than to an interval
+    // from whenever the last tick happened to run.
+    int alarm_ = -1;
+    QSocketNotifier* alarmRang_ = nullptr;
+    bool ticking_ = false;            // the alarm is set
+    std::uint32_t nextTickAt_ = 0;    // when, on the tick count
     std::uint64_t tickCount_ = 0;
-    std::uint32_t nextTickAt_ = 0;   // when the running timer fires next, on the tick count
     bool seen_ = true;
     bool painted_ = false;   // the first paint event has come
     QPointer<QWindow> watchedWindow_;
+    std::unique_ptr<X11Visibility> visibility_;   // of the watched window
 
     // The last press on the canvas, while it may still be the first of a
     // double-click: no press has gone anywhere else since.

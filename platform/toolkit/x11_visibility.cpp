@@ -1,0 +1,61 @@
+#include "platform/toolkit/x11_visibility.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace toolkit {
+
+X11Visibility::X11Visibility(QWindow* window, std::function<void()> changed)
+    : window_(window)
+    , changed_(std::move(changed))
+{
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window)
+        return;
+    windowId_ = static_cast<std::uint32_t>(window->winId());
+    // The events a client selects on a window are one mask of its own:
+    // Qt's, with visibility changes added.
+    const xcb_get_window_attributes_cookie_t asked = xcb_get_window_attributes(connection, windowId_);
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(connection, asked, nullptr), &std::free);
+    if (!attributes)
+        return;
+    const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+    xcb_change_window_attributes(connection, windowId_, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    QCoreApplication::instance()->installNativeEventFilter(this);
+    installed_ = true;
+}
+
+X11Visibility::~X11Visibility()
+{
+    if (installed_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool X11Visibility::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY)
+        return false;
+    const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
+    if (visibility->window != windowId_)
+        return false;
+    const bool covered = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+    if (covered != fullyCovered_) {
+        fullyCovered_ = covered;
+        if (changed_)
+            changed_();
+    }
+    return false;   // Qt sees it as ever
+}
+
+} // namespace toolkit
