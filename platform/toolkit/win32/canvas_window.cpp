@@ -18,6 +18,10 @@ constexpr UINT_PTR tickTimerId = 1;
 // Posted by the first paint, so that what waits for it runs from the event
 // loop, after the picture is on the screen.
 constexpr UINT firstPaintDone = WM_APP + 1;
+// Posted when a key goes down. Posted messages come before input in the
+// thread's queue, so it is handled right after the key's WM_KEYDOWN has
+// been taken in, and before its WM_KEYUP.
+constexpr UINT keyWentDown = WM_APP + 2;
 constexpr wchar_t className[] = L"SpriteCanvas";
 
 // The system's millisecond tick count, wrapping at 32 bits as the canvas
@@ -142,6 +146,9 @@ LRESULT CanvasWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         paint();
         return 0;
+    case keyWentDown:
+        tick();
+        return 0;
     case firstPaintDone:
         if (afterFirstPaint)
             std::exchange(afterFirstPaint, nullptr)();
@@ -246,6 +253,12 @@ std::optional<int> CanvasWindow::intervalUntilTickMatters(std::uint32_t now) con
     constexpr std::uint32_t longest = 1000;
     const std::uint32_t periods = (std::min(*wait, longest) + tickIntervalMs - 1) / tickIntervalMs;
     return static_cast<int>(std::max<std::uint32_t>(periods, 1) * tickIntervalMs);
+}
+
+void CanvasWindow::keyGoingDown()
+{
+    if (window_)
+        PostMessageW(window_, keyWentDown, 0, 0);
 }
 
 void CanvasWindow::tickSoonerIfNeeded()

@@ -37,6 +37,11 @@ public:
     // The tick timer waits while ticks would have nothing to do; a key
     // going down or a change the canvas made wakes it when it must.
     void tickSoonerIfNeeded();
+    // A key is going down (the keyboard hook sees it as the thread takes it
+    // from its queue): a tick follows as soon as the thread's keyboard state
+    // has it down, before the key's release is taken in, so that even a
+    // short tap of a watched key is seen.
+    void keyGoingDown();
     // Whether the canvas can be seen: not while its window is minimised or
     // hidden. Unseen, only a watched key going down wakes the tick.
     bool isSeen() const { return seen_; }

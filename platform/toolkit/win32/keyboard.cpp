@@ -24,13 +24,14 @@ Keyboard& keyboard()
 
 // Called for every key message the thread takes from its queue, in the
 // game's own loop or a message box's. A key going down may be a watched
-// one, so the canvas's tick must look soon, even if it was resting.
+// one, so the canvas's tick must look at once, even if it was resting.
 LRESULT CALLBACK keyMessageSeen(int code, WPARAM virtualKey, LPARAM flags)
 {
     const bool goingDown = (flags & (LPARAM{1} << 31)) == 0;
-    if (code == HC_ACTION && goingDown)
+    const bool repeat = (flags & (LPARAM{1} << 30)) != 0;
+    if (code == HC_ACTION && goingDown && !repeat)
         if (GameWindow* window = gameWindow())
-            window->canvasWindow().tickSoonerIfNeeded();
+            window->canvasWindow().keyGoingDown();
     return CallNextHookEx(nullptr, code, virtualKey, flags);
 }
 
