@@ -25,3 +25,6 @@ if(TARGET vellmora-okandu)
             ${PROJECT_SOURCE_DIR}/tools/mazes/level1.txt ${CMAKE_CURRENT_BINARY_DIR}/e2e)
   set_tests_properties(wine_e2e_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()
+
+# The Win32 toolkit's rules that need no window: under Wine as the other unit tests run.
+okandu_wine_test(win32_toolkit_test SOURCES ${PROJECT_SOURCE_DIR}/tests/win32_toolkit_test.cpp LIBS okandu_toolkit)
