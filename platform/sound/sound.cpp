@@ -1,11 +1,10 @@
 #include "platform/sound/sound.h"
 
+#include "platform/sound/sdl_library.h"
 #include "platform/sound/wav.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
-#include <dlfcn.h>
 
 #include <pthread.h>
 
@@ -74,66 +73,6 @@ Output& output()
 {
     static Output* const theOutput = new Output;
     return *theOutput;
-}
-
-// SDL and SDL_mixer, loaded when the output opens rather than linked: their
-// many codec and sound-server libraries would otherwise all be loaded and
-// relocated before the game's window could appear.
-struct Sdl {
-    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&::SDL_GetError) GetError = nullptr;
-    decltype(&::SDL_SetHint) SetHint = nullptr;
-    decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
-    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
-    decltype(&::Mix_Playing) Playing = nullptr;
-    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
-};
-
-// The libraries' functions, or null when they cannot be loaded (the game
-// then stays silent). Loaded once; they stay loaded for the whole run.
-const Sdl* sdl()
-{
-    static const Sdl* const loaded = []() -> const Sdl* {
-        void* core = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        void* mixer = core ? dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
-        if (!mixer) {
-            std::fprintf(stderr, "No sound: %s\n", dlerror());
-            return nullptr;
-        }
-        static Sdl functions;
-        bool complete = true;
-        const auto bind = [&](auto& function, void* library, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            complete = complete && function;
-        };
-        bind(functions.InitSubSystem, core, "SDL_InitSubSystem");
-        bind(functions.QuitSubSystem, core, "SDL_QuitSubSystem");
-        bind(functions.GetError, core, "SDL_GetError");
-        bind(functions.SetHint, core, "SDL_SetHint");
-        bind(functions.RWFromConstMem, core, "SDL_RWFromConstMem");
-        bind(functions.OpenAudio, mixer, "Mix_OpenAudio");
-        bind(functions.AllocateChannels, mixer, "Mix_AllocateChannels");
-        bind(functions.LoadWAV_RW, mixer, "Mix_LoadWAV_RW");
-        bind(functions.PlayChannel, mixer, "Mix_PlayChannel");
-        bind(functions.Playing, mixer, "Mix_Playing");
-        bind(functions.HaltChannel, mixer, "Mix_HaltChannel");
-        bind(functions.FreeChunk, mixer, "Mix_FreeChunk");
-        bind(functions.CloseAudio, mixer, "Mix_CloseAudio");
-        bind(functions.QuerySpec, mixer, "Mix_QuerySpec");
-        if (!complete) {
-            std::fputs("No sound: the SDL libraries lack functions the game needs\n", stderr);
-            return nullptr;
-        }
-        return &functions;
-    }();
-    return loaded;
 }
 
 Mix_Chunk* loadChunk(canvas::Bytes wav)
