@@ -16,13 +16,18 @@ add_custom_command(
   VERBATIM)
 add_custom_target(okandu-host-drag-path ALL DEPENDS ${OKANDU_HOST_DRAG_PATH})
 
+# What the game's open message box says, read back under Wine.
+add_executable(okandu-wine-box-text ${PROJECT_SOURCE_DIR}/tests/e2e/wine_box_text.cpp)
+target_link_libraries(okandu-wine-box-text PRIVATE user32)
+
 if(TARGET vellmora-okandu)
   # Its own Wine prefix (made on the first run, some 15 s, then kept), as
   # Wine's desktop process takes the display of the first program in a
   # prefix, and the unit tests run without one.
   add_test(NAME wine_e2e_game
-    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/wine-game-test $<TARGET_FILE:vellmora-okandu> ${OKANDU_HOST_DRAG_PATH}
-            ${PROJECT_SOURCE_DIR}/tools/mazes/level1.txt ${CMAKE_CURRENT_BINARY_DIR}/e2e)
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/wine-game-test $<TARGET_FILE:vellmora-okandu>
+            $<TARGET_FILE:okandu-wine-box-text> ${OKANDU_HOST_DRAG_PATH} ${PROJECT_SOURCE_DIR}/tools/mazes/level1.txt
+            ${CMAKE_CURRENT_BINARY_DIR}/e2e)
   set_tests_properties(wine_e2e_game PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()
 
