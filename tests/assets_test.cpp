@@ -39,10 +39,10 @@ const Point mazePosition{1, 1};
 const fs::path sourceDir = OKANDU_SOURCE_DIR;
 const fs::path mazeDir = sourceDir / "tools" / "mazes";
 
-constexpr std::array<const char*, 11> assetNames{
+constexpr std::array<const char*, 12> assetNames{
     "maze-level1.png", "maze-level2.png", "player.png", "goal.gif",
     "success.wav", "wall.wav", "goal-collision.wav", "icon.png",
-    "icon-64.png", "icon-128.png", "icon-256.png",
+    "icon-64.png", "icon-128.png", "icon-256.png", "icon.ico",
 };
 
 // The icon at the desktop's larger sizes: installed, not embedded.
@@ -316,6 +316,68 @@ TEST(Pictures, LargerIconsAreTheWindowIconDrawnAtTheirSize)
             EXPECT_EQ(large.pixels[static_cast<std::size_t>(y) * side + x], small.pixels[0]) << "rim at " << x << "," << y;
         const std::set<canvas::Pixel> colours(large.pixels.begin(), large.pixels.end());
         EXPECT_GT(colours.size(), smallColours.size()) << "no more shades than the 32 x 32 icon: scaled up?";
+    }
+}
+
+// The Windows executable's icon file: the directory Windows reads, 16, 32
+// and 48 pixels as 32-bit bitmaps (colour rows bottom up, then the mask),
+// 256 as PNG. The 32 x 32 image is the window icon's pixels and the 256 one
+// the desktop's file; 16 and 48 show the same tile.
+TEST(Pictures, WindowsIconHoldsTheTileAtFourSizes)
+{
+    const auto ico = readBytes(sourceDir / "assets" / "icon.ico");
+    const auto le16 = [&](std::size_t at) { return ico[at] | ico[at + 1] << 8; };
+    const auto le32 = [&](std::size_t at) { return std::uint32_t(le16(at)) | std::uint32_t(le16(at + 2)) << 16; };
+    ASSERT_GE(ico.size(), 6u + 4 * 16);
+    EXPECT_EQ(le16(0), 0);
+    EXPECT_EQ(le16(2), 1) << "not an icon";
+    ASSERT_EQ(le16(4), 4);
+
+    const RawFrame window = decodeOne(assets::iconPng);
+    const auto meanColour = [](const std::vector<canvas::Pixel>& pixels, int shift) {
+        long sum = 0;
+        for (const canvas::Pixel p : pixels)
+            sum += p >> shift & 0xFF;
+        return sum / static_cast<long>(pixels.size());
+    };
+    std::size_t nextOffset = 6 + 4 * 16;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int side = std::array{16, 32, 48, 256}[i];
+        SCOPED_TRACE(side);
+        const std::size_t entry = 6 + 16 * i;
+        EXPECT_EQ(ico[entry], side % 256);
+        EXPECT_EQ(ico[entry + 1], side % 256);
+        EXPECT_EQ(le16(entry + 6), 32) << "bits a pixel";
+        const std::size_t size = le32(entry + 8);
+        const std::size_t offset = le32(entry + 12);
+        EXPECT_EQ(offset, nextOffset) << "images not one after another";
+        ASSERT_LE(offset + size, ico.size());
+        nextOffset = offset + size;
+        const std::vector<std::uint8_t> image(ico.begin() + offset, ico.begin() + offset + size);
+        if (side == 256) {
+            EXPECT_TRUE(image == readBytes(sourceDir / "assets" / "icon-256.png")) << "not icon-256.png";
+            continue;
+        }
+        const std::size_t maskRow = (side + 31) / 32 * 4;
+        ASSERT_EQ(size, 40 + std::size_t(side) * side * 4 + maskRow * side);
+        EXPECT_EQ(le32(offset), 40u);
+        EXPECT_EQ(le32(offset + 4), std::uint32_t(side));
+        EXPECT_EQ(le32(offset + 8), std::uint32_t(2 * side)) << "colour and mask rows";
+        EXPECT_EQ(le32(offset + 16), 0u) << "compressed";
+        std::vector<canvas::Pixel> pixels;   // top down
+        for (int y = side - 1; y >= 0; --y) {
+            for (int x = 0; x < side; ++x)
+                pixels.push_back(le32(offset + 40 + (std::size_t(y) * side + x) * 4));
+        }
+        const auto mask = std::vector<std::uint8_t>(image.begin() + 40 + side * side * 4, image.end());
+        EXPECT_TRUE(std::all_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b == 0; }))
+            << "the opaque tile is masked out";
+        if (side == 32) {
+            EXPECT_TRUE(pixels == window.pixels) << "not the window icon's pixels";
+        } else {
+            for (int shift : {0, 8, 16, 24})
+                EXPECT_NEAR(meanColour(pixels, shift), meanColour(window.pixels, shift), 4) << "channel at " << shift;
+        }
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/canvas/pixel_buffer.h"
 
-#include <sys/mman.h>
+#include "platform/canvas/pages.h"
 
 #include <algorithm>
 
@@ -24,8 +24,7 @@ PixelBuffer::PixelBuffer(std::size_t count, Pixel fill)
 #ifndef OKANDU_HEAP_ONLY
     constexpr std::size_t mappedFrom = std::size_t{1} << 20;   // bytes
     if (const std::size_t bytes = count * sizeof(Pixel); bytes >= mappedFrom) {
-        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-        if (mapped != MAP_FAILED) {
+        if (void* mapped = mapPages(bytes)) {
             pixels_ = static_cast<Pixel*>(mapped);
             mapped_ = true;
         }
@@ -39,7 +38,7 @@ PixelBuffer::PixelBuffer(std::size_t count, Pixel fill)
 PixelBuffer::~PixelBuffer()
 {
     if (mapped_)
-        munmap(pixels_, count_ * sizeof(Pixel));
+        releasePages(pixels_, count_ * sizeof(Pixel));
     else
         delete[] pixels_;
 }

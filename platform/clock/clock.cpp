@@ -1,5 +1,7 @@
 #include "platform/clock/clock.h"
 
+#include "platform/clock/local_time.h"
+
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -52,7 +54,7 @@ double now()
         return source();
     const std::time_t seconds = std::time(nullptr);
     std::tm local {};
-    if (!localtime_r(&seconds, &local))
+    if (!localTime(seconds, local))
         return 0.0;
     return fromLocal(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                      local.tm_sec);

@@ -1,11 +1,10 @@
 #include "platform/sound/sound.h"
 
+#include "platform/sound/sdl_library.h"
 #include "platform/sound/wav.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
-#include <dlfcn.h>
 
 #include <pthread.h>
 
@@ -83,90 +82,6 @@ Output& output()
 {
     static Output* const theOutput = new Output;
     return *theOutput;
-}
-
-// SDL and SDL_mixer, loaded when the output opens rather than linked: their
-// many codec and sound-server libraries would otherwise all be loaded and
-// relocated before the game's window could appear.
-struct Sdl {
-    decltype(&::SDL_InitSubSystem) InitSubSystem = nullptr;
-    decltype(&::SDL_QuitSubSystem) QuitSubSystem = nullptr;
-    decltype(&::SDL_GetError) GetError = nullptr;
-    decltype(&::SDL_SetHint) SetHint = nullptr;
-    decltype(&::SDL_RWFromConstMem) RWFromConstMem = nullptr;
-    decltype(&::SDL_GetAudioDeviceStatus) GetAudioDeviceStatus = nullptr;
-    decltype(&::SDL_TLSCleanup) TLSCleanup = nullptr;
-    decltype(&::Mix_OpenAudio) OpenAudio = nullptr;
-    decltype(&::Mix_AllocateChannels) AllocateChannels = nullptr;
-    decltype(&::Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
-    decltype(&::Mix_PlayChannel) PlayChannel = nullptr;
-    decltype(&::Mix_Playing) Playing = nullptr;
-    decltype(&::Mix_HaltChannel) HaltChannel = nullptr;
-    decltype(&::Mix_FreeChunk) FreeChunk = nullptr;
-    decltype(&::Mix_CloseAudio) CloseAudio = nullptr;
-    decltype(&::Mix_QuerySpec) QuerySpec = nullptr;
-};
-
-// The libraries' functions, or null when they cannot be loaded (the game
-// then stays silent). Loaded once; they stay loaded for the whole run.
-const Sdl* sdl()
-{
-    static const Sdl* const loaded = []() -> const Sdl* {
-        void* core = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        void* mixer = core ? dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
-        if (!mixer) {
-            std::fprintf(stderr, "No sound: %s\n", dlerror());
-            return nullptr;
-        }
-        static Sdl functions;
-        bool complete = true;
-        const auto bind = [&](auto& function, void* library, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-            complete = complete && function;
-        };
-        bind(functions.InitSubSystem, core, "SDL_InitSubSystem");
-        bind(functions.QuitSubSystem, core, "SDL_QuitSubSystem");
-        bind(functions.GetError, core, "SDL_GetError");
-        bind(functions.SetHint, core, "SDL_SetHint");
-        bind(functions.RWFromConstMem, core, "SDL_RWFromConstMem");
-        bind(functions.GetAudioDeviceStatus, core, "SDL_GetAudioDeviceStatus");
-        bind(functions.TLSCleanup, core, "SDL_TLSCleanup");
-        bind(functions.OpenAudio, mixer, "Mix_OpenAudio");
-        bind(functions.AllocateChannels, mixer, "Mix_AllocateChannels");
-        bind(functions.LoadWAV_RW, mixer, "Mix_LoadWAV_RW");
-        bind(functions.PlayChannel, mixer, "Mix_PlayChannel");
-        bind(functions.Playing, mixer, "Mix_Playing");
-        bind(functions.HaltChannel, mixer, "Mix_HaltChannel");
-        bind(functions.FreeChunk, mixer, "Mix_FreeChunk");
-        bind(functions.CloseAudio, mixer, "Mix_CloseAudio");
-        bind(functions.QuerySpec, mixer, "Mix_QuerySpec");
-        if (!complete) {
-            std::fputs("No sound: the SDL libraries lack functions the game needs\n", stderr);
-            return nullptr;
-        }
-        return &functions;
-    }();
-    return loaded;
-}
-
-// ALSA's library writes each of its errors to stderr, some eight lines on
-// a machine without a sound card before SDL gives up on it, where the game
-// says so in one line of its own. Its handler is set in the library SDL
-// loads, where the system has it.
-void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
-
-void quietAlsa()
-{
-    static const bool quiet = [] {
-        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!alsa)
-            return false;
-        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-        using SetHandler = int (*)(Handler);
-        const auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
-        return setHandler && setHandler(dropAlsaError) == 0;
-    }();
-    static_cast<void>(quiet);
 }
 
 Mix_Chunk* loadChunk(canvas::Bytes wav)
@@ -371,7 +286,6 @@ void open()
     // SDL would otherwise take SIGINT and SIGTERM for quit events of its
     // own, which the game never reads; the toolkit handles them.
     sdl()->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    quietAlsa();
     // The first attempt is made here, at start-up, so that the first sound
     // finds the device open; without one the resting thread tries again at
     // the next sound.

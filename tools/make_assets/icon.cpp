@@ -5,6 +5,7 @@
 #include "bytes.h"
 #include "maths.h"
 
+#include <cstdint>
 #include <string>
 
 namespace makeassets {
@@ -40,6 +41,24 @@ Image drawIcon(int side)
             }
             image.at(x, y) = {toByte(c.r), toByte(c.g), toByte(c.b), 255};
         }
+    }
+    return image;
+}
+
+Image drawWindowsIcon(int side)
+{
+    if (side % iconSide == 0)
+        return drawIcon(side);
+    const Image large = drawIcon(2 * side);
+    Image image(side, side);
+    const auto mean = [&](int x, int y, std::uint8_t Rgba::*channel) {
+        const int sum = large.at(2 * x, 2 * y).*channel + large.at(2 * x + 1, 2 * y).*channel
+                        + large.at(2 * x, 2 * y + 1).*channel + large.at(2 * x + 1, 2 * y + 1).*channel;
+        return static_cast<std::uint8_t>((sum + 2) / 4);
+    };
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x)
+            image.at(x, y) = {mean(x, y, &Rgba::r), mean(x, y, &Rgba::g), mean(x, y, &Rgba::b), mean(x, y, &Rgba::a)};
     }
     return image;
 }

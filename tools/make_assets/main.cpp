@@ -10,6 +10,7 @@
 
 #include "bytes.h"
 #include "flag.h"
+#include "ico.h"
 #include "icon.h"
 #include "mazes.h"
 #include "player.h"
@@ -90,6 +91,10 @@ int main(int argc, char** argv)
         };
         for (const int side : largeIconSides)
             files.emplace_back("icon-" + std::to_string(side) + ".png", encodePng(drawIcon(side), {}));
+        std::vector<Image> windowsIcons;
+        for (const int side : windowsIconSides)
+            windowsIcons.push_back(drawWindowsIcon(side));
+        files.emplace_back("icon.ico", encodeIco(windowsIcons));
         const fs::path out = argv[2];
         fs::create_directories(out);
         for (const auto& [name, bytes] : files)
