@@ -13,9 +13,9 @@
 #include "assets/form.h"
 #include "bench/first_paint.h"
 #include "platform/sound/sound.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/canvas_widget.h"
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/canvas_widget.h"
+#include "platform/toolkit/qt/game_window.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>

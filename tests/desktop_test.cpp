@@ -4,9 +4,9 @@
 // in a process of its own with the setting it needs (tests/CMakeLists.txt).
 
 #include "assets/form.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/canvas_widget.h"
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/canvas_widget.h"
+#include "platform/toolkit/qt/game_window.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QAbstractButton>

@@ -8,9 +8,9 @@
 #include "game/game.h"
 #include "platform/canvas/decoders.h"
 #include "platform/sound/sound.h"
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/canvas_widget.h"
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/canvas_widget.h"
+#include "platform/toolkit/qt/game_window.h"
 #include "platform/toolkit/toolkit.h"
 #include "tests/support/message_boxes.h"
 

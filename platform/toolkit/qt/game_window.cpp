@@ -1,9 +1,9 @@
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/game_window.h"
 
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/canvas_widget.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/canvas_widget.h"
 #include "platform/toolkit/controls.h"
-#include "platform/toolkit/desktop_platform.h"
+#include "platform/toolkit/qt/desktop_platform.h"
 
 #include <QEvent>
 #include <QGuiApplication>

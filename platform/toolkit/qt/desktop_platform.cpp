@@ -1,4 +1,4 @@
-#include "platform/toolkit/desktop_platform.h"
+#include "platform/toolkit/qt/desktop_platform.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "platform/toolkit/signals.h"
+#include "platform/toolkit/qt/signals.h"
 
 #include <QCoreApplication>
 #include <QPointer>

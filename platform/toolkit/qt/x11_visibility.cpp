@@ -1,4 +1,4 @@
-#include "platform/toolkit/x11_visibility.h"
+#include "platform/toolkit/qt/x11_visibility.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

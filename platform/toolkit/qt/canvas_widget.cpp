@@ -1,6 +1,6 @@
-#include "platform/toolkit/canvas_widget.h"
+#include "platform/toolkit/qt/canvas_widget.h"
 
-#include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/qt/keyboard.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
-#include "platform/toolkit/application.h"
+#include "platform/toolkit/qt/application.h"
 
 #include "platform/sound/sound.h"
-#include "platform/toolkit/canvas_widget.h"
+#include "platform/toolkit/qt/canvas_widget.h"
 #include "platform/toolkit/controls.h"
-#include "platform/toolkit/desktop_platform.h"
-#include "platform/toolkit/game_window.h"
-#include "platform/toolkit/keyboard.h"
-#include "platform/toolkit/signals.h"
+#include "platform/toolkit/qt/desktop_platform.h"
+#include "platform/toolkit/qt/game_window.h"
+#include "platform/toolkit/qt/keyboard.h"
+#include "platform/toolkit/qt/signals.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // virtual-key codes, built from every key event of the GUI thread; and the
 // game window's Esc and key-pressed event.
 
-#include "platform/toolkit/keyboard.h"
+#include "platform/toolkit/qt/keyboard.h"
 
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/canvas_widget.h"
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/canvas_widget.h"
+#include "platform/toolkit/qt/game_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>

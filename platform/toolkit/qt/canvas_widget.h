@@ -6,7 +6,7 @@
 
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
-#include "platform/toolkit/x11_visibility.h"
+#include "platform/toolkit/qt/x11_visibility.h"
 
 #include <QPainter>
 #include <QPointF>

@@ -1,9 +1,9 @@
 // The game's message box: modal for the whole program, shown in the middle
 // of the handler that asks for it.
 
-#include "platform/toolkit/application.h"
-#include "platform/toolkit/desktop_platform.h"
-#include "platform/toolkit/game_window.h"
+#include "platform/toolkit/qt/application.h"
+#include "platform/toolkit/qt/desktop_platform.h"
+#include "platform/toolkit/qt/game_window.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
