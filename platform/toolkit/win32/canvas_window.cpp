@@ -1,6 +1,7 @@
 #include "platform/toolkit/win32/canvas_window.h"
 
 #include "platform/toolkit/win32/keyboard.h"
+#include "platform/toolkit/win32/window_procedure.h"
 
 #include <windowsx.h>
 #include <mmsystem.h>
@@ -84,15 +85,7 @@ CanvasWindow::~CanvasWindow()
 
 LRESULT CALLBACK CanvasWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<CanvasWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<CanvasWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
+    return handToOwner(window, message, wParam, lParam, &CanvasWindow::window_, &CanvasWindow::handleMessage);
 }
 
 // One flat switch, as a window procedure reads best: each message handed to

@@ -4,6 +4,7 @@
 #include "platform/toolkit/win32/application.h"
 #include "platform/toolkit/win32/canvas_window.h"
 #include "platform/toolkit/win32/keyboard.h"
+#include "platform/toolkit/win32/window_procedure.h"
 
 #include <algorithm>
 #include <string>
@@ -167,15 +168,7 @@ void GameWindow::unbindControls()
 
 LRESULT CALLBACK GameWindow::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* self = static_cast<GameWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<GameWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcW(window, message, wParam, lParam);
-    return self->handleMessage(message, wParam, lParam);
+    return handToOwner(window, message, wParam, lParam, &GameWindow::window_, &GameWindow::handleMessage);
 }
 
 LRESULT GameWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam)
