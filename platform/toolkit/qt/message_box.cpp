@@ -24,10 +24,10 @@ namespace toolkit {
 namespace {
 
 // While the box is open the game answers nothing else, so the player must
-// never lose it: minimised (where a title bar or a key still offers that), it
-// comes back at once, maximised it takes its size back, and whenever the game window is activated (restored,
-// clicked, Alt+Tab) the box is raised over it and takes the keyboard, so that
-// Return and Esc reach it.
+// never lose it: minimised (where a title bar or a key still offers that),
+// it comes back at once; maximised, it takes its size back; and whenever the
+// game window is activated (restored, clicked, Alt+Tab) the box is raised
+// over it and takes the keyboard, so that Return and Esc reach it.
 class BoxKeeper : public QObject {
 public:
     BoxKeeper(QMessageBox& box, QWidget* game) : box_(box), game_(game)
