@@ -44,6 +44,17 @@ struct Geometry {
     int height = 0;
 };
 
+// Where a window of the given outer size stands centred on a screen (the
+// primary monitor's rectangle on the desktop): each half truncated toward
+// zero, and never pulled onto the screen. A primary monitor that is not the
+// desktop's leftmost or topmost starts elsewhere than at the origin, and
+// the window goes with it.
+constexpr Geometry centredOn(const Geometry& screen, int outerWidth, int outerHeight)
+{
+    return {screen.left + (screen.width - outerWidth) / 2, screen.top + (screen.height - outerHeight) / 2,
+            outerWidth, outerHeight};
+}
+
 struct WindowForm {
     Control id;
     Geometry geometry;                     // outer size, frame and title bar included

@@ -17,14 +17,12 @@ namespace toolkit {
 
 class CanvasWidget;
 
-// Where a window of the given outer size goes to stand centred on the
-// screen (the primary monitor's rectangle on the desktop): each half
-// truncated toward zero, and never pulled onto the screen. A primary
-// monitor that is not the desktop's leftmost or topmost starts elsewhere
-// than at the origin, and the window goes with it.
+// centredOn, for a screen as Qt gives it.
 constexpr QPoint centredTopLeft(const QRect& screen, int outerWidth, int outerHeight)
 {
-    return {screen.left() + (screen.width() - outerWidth) / 2, screen.top() + (screen.height() - outerHeight) / 2};
+    const Geometry at =
+        centredOn({screen.left(), screen.top(), screen.width(), screen.height()}, outerWidth, outerHeight);
+    return {at.left, at.top};
 }
 
 Qt::WindowFlags windowFlagsOf(const WindowForm& form);

@@ -15,11 +15,12 @@ namespace toolkit {
 
 class CanvasWindow;
 
-// Where a window of the given outer size goes to stand centred on the
-// screen: each half truncated toward zero, and never pulled onto the screen.
+// centredOn, for the primary monitor as Windows gives it: its top-left
+// corner is the desktop's origin.
 constexpr POINT centredTopLeft(int screenWidth, int screenHeight, int outerWidth, int outerHeight)
 {
-    return {(screenWidth - outerWidth) / 2, (screenHeight - outerHeight) / 2};
+    const Geometry at = centredOn({0, 0, screenWidth, screenHeight}, outerWidth, outerHeight);
+    return {at.left, at.top};
 }
 
 // The whole number of screen pixels a canvas pixel takes at a screen's
