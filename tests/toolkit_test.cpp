@@ -10,6 +10,7 @@
 #include "platform/toolkit/qt/desktop_platform.h"
 #include "platform/toolkit/qt/game_window.h"
 #include "platform/toolkit/qt/keyboard.h"
+#include "platform/toolkit/qt/x11_visibility.h"
 #include "platform/toolkit/toolkit.h"
 
 #include <QApplication>
@@ -577,6 +578,48 @@ TEST_F(ToolkitTest, TheSharedMemorySwitchIsLeftAsTheProgramFoundIt)
     ASSERT_NE(QCoreApplication::instance(), nullptr);
     const char* now = std::getenv("QT_XCB_NO_MITSHM");
     EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, noShmAtStart);
+}
+
+// The X server's events for the game's window (1) and another (2), folded
+// in the order it sent them into whether the game's window is covered whole.
+TEST(X11Visibility, CoveredWholeIsWhatTheLastReportOrExposureSays)
+{
+    enum Kind { visibility, expose, motion };
+    struct Event {
+        Kind kind;
+        std::uint32_t window;
+        std::uint8_t state = 0;
+    };
+    const auto covered = [](std::initializer_list<Event> events) {
+        bool covered = false;
+        for (const Event& e : events) {
+            xcb_generic_event_t raw{};
+            if (e.kind == visibility) {
+                auto& report = reinterpret_cast<xcb_visibility_notify_event_t&>(raw);
+                report.response_type = XCB_VISIBILITY_NOTIFY;
+                report.window = e.window;
+                report.state = e.state;
+            } else if (e.kind == expose) {
+                auto& exposure = reinterpret_cast<xcb_expose_event_t&>(raw);
+                exposure.response_type = XCB_EXPOSE | 0x80;   // sent by another client
+                exposure.window = e.window;
+            } else {
+                raw.response_type = XCB_MOTION_NOTIFY;
+            }
+            covered = toolkit::coveredAfter(raw, 1, covered);
+        }
+        return covered;
+    };
+    constexpr std::uint8_t whole = XCB_VISIBILITY_FULLY_OBSCURED, part = XCB_VISIBILITY_PARTIALLY_OBSCURED,
+                           none = XCB_VISIBILITY_UNOBSCURED;
+    EXPECT_TRUE(covered({{visibility, 1, whole}}));
+    EXPECT_TRUE(covered({{visibility, 1, whole}, {motion, 1}, {visibility, 2, none}, {expose, 2}}));
+    EXPECT_FALSE(covered({{visibility, 1, whole}, {visibility, 1, part}}));
+    EXPECT_FALSE(covered({{visibility, 1, whole}, {visibility, 1, none}}));
+    // An exposure the window had before it was covered does not wake it.
+    EXPECT_TRUE(covered({{expose, 1}, {visibility, 1, whole}}));
+    // Without a report (Qt set the window's events anew), an exposure does.
+    EXPECT_FALSE(covered({{visibility, 1, whole}, {expose, 1}}));
 }
 
 TEST(VirtualKeys, MapQtKeysToTheGamesCodes)

@@ -242,11 +242,8 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Seen here before the window repaints what it exposes, so a flag
         // woken here is painted at its caught-up frame, never the old one.
-        if (watched == watchedWindow_) {
-            if (visibility_ && watchedWindow_->isExposed())
-                visibility_->exposed();
+        if (watched == watchedWindow_)
             lookAgainWhetherSeen();
-        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

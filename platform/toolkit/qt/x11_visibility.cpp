@@ -39,17 +39,25 @@ X11Visibility::~X11Visibility()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
+bool coveredAfter(const xcb_generic_event_t& event, std::uint32_t window, bool covered)
+{
+    switch (event.response_type & 0x7F) {
+    case XCB_VISIBILITY_NOTIFY: {
+        const auto& report = reinterpret_cast<const xcb_visibility_notify_event_t&>(event);
+        return report.window == window ? report.state == XCB_VISIBILITY_FULLY_OBSCURED : covered;
+    }
+    case XCB_EXPOSE:
+        return reinterpret_cast<const xcb_expose_event_t&>(event).window == window ? false : covered;
+    default:
+        return covered;
+    }
+}
+
 bool X11Visibility::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (eventType != "xcb_generic_event_t")
+    if (eventType != "xcb_generic_event_t" || windowId_ == 0)
         return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_VISIBILITY_NOTIFY)
-        return false;
-    const auto* visibility = static_cast<const xcb_visibility_notify_event_t*>(message);
-    if (visibility->window != windowId_)
-        return false;
-    const bool covered = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+    const bool covered = coveredAfter(*static_cast<const xcb_generic_event_t*>(message), windowId_, fullyCovered_);
     if (covered != fullyCovered_) {
         fullyCovered_ = covered;
         if (changed_)

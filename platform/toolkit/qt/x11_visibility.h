@@ -10,10 +10,22 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cstdint>
 #include <functional>
 
 namespace toolkit {
+
+// Whether window is covered whole after the server's event, given whether
+// it was before. The server sends a window's visibility report before the
+// exposures that come of the same change, and exposes no part of a window
+// covered whole: so an exposure means it is not, even should Qt have set
+// the window's events anew and with them left out its visibility reports.
+// Read in the order the server sent them; Qt hands its own exposure events
+// to the window later, so a report read meanwhile would come before an
+// exposure that went before it.
+bool coveredAfter(const xcb_generic_event_t& event, std::uint32_t window, bool covered);
 
 class X11Visibility : public QAbstractNativeEventFilter {
 public:
@@ -25,10 +37,6 @@ public:
     X11Visibility& operator=(const X11Visibility&) = delete;
 
     bool fullyCovered() const { return fullyCovered_; }
-    // The server exposes no part of a window covered whole: an exposure
-    // means it is not, even should Qt have set the window's events anew
-    // and with them left out its visibility reports.
-    void exposed() { fullyCovered_ = false; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
