@@ -700,6 +700,7 @@ void toolkitFloor(benchmark::State& state)
         {"game", OKANDU_PROBE_NAME, "desktop", 40, 440, true},
         {"xlib", OKANDU_BARE_XLIB_NAME, nullptr, 112, 112, false},
         {"qt", OKANDU_QT_BOX_NAME, nullptr, 112, 112, false},
+        {"qt_floor", OKANDU_QT_FLOOR_NAME, nullptr, 112, 112, false},
     };
     if (const char* otherGame = std::getenv("OKANDU_BENCH_OTHER_GAME"); otherGame && *otherGame)
         subjects.insert(subjects.begin() + 1, {"other_game", otherGame, "desktop", 40, 440, true});
