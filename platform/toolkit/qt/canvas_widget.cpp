@@ -118,29 +118,39 @@ void CanvasWidget::paintFrame(QPainter& painter, const QRegion& region, QPoint o
 
 // What a tick changes (the flag's next frame, twenty times a second while
 // nobody plays) and what a pointer movement changes (the pig, a thousand
-// times a second on a fast mouse) goes straight into the window's backing
-// store and to the window system, as a window without widgets paints, in
-// the same pass of the event loop. Through QWidget's repaint manager each
-// would cost an update request posted to the event loop, a second pass of
-// it and the widget paint machinery: a fifth more of the game's whole idle
-// CPU time, and a third of a drag's. Where something else may cover the
-// canvas in its window, or the window has not been painted yet, the change
-// takes the ordinary way.
+// times a second on a fast mouse) goes straight to the window system, as a
+// window without widgets paints, in the same pass of the event loop.
+// Through QWidget's repaint manager each would cost an update request
+// posted to the event loop, a second pass of it and the widget paint
+// machinery: a fifth more of the game's whole idle CPU time, and a third of
+// a drag's. On X11 the changed areas go into the window as they are, one
+// request each (X11WindowPainter); elsewhere, or on a scaled screen, into
+// the window's backing store, which is then flushed. Where something else
+// may cover the canvas in its window, or the window has not been painted
+// yet, the change takes the ordinary way.
 void CanvasWidget::paintChanges()
 {
-    QRegion region;
-    for (const canvas::Rect& area : canvas_->composeDirty())
-        region += QRect(area.x, area.y, area.width, area.height);
-    if (region.isEmpty())
+    const std::vector<canvas::Rect> areas = canvas_->composeDirty();
+    if (areas.empty())
         return;
     QWidget* const top = window();
-    QBackingStore* const store = top->backingStore();
     QWindow* const handle = top->windowHandle();
-    if (!canPaintStraightToTheWindow() || !store || !handle || !handle->isExposed() || store->size() != top->size()) {
+    const bool straight = canPaintStraightToTheWindow() && handle && handle->isExposed();
+    const QPoint offset = straight ? mapTo(top, QPoint()) : QPoint();
+    if (straight && x11Painter_ && x11Painter_->paints(*handle)) {
+        x11Painter_->put(canvas_->frameBuffer(), canvas_->width(), canvas_->height(), areas, offset);
+        for (const canvas::Rect& area : areas)
+            backingStoreBehind_ |= QRect(area.x, area.y, area.width, area.height);
+        return;
+    }
+    QRegion region;
+    for (const canvas::Rect& area : areas)
+        region += QRect(area.x, area.y, area.width, area.height);
+    QBackingStore* const store = top->backingStore();
+    if (!straight || !store || store->size() != top->size()) {
         update(region);
         return;
     }
-    const QPoint offset = mapTo(top, QPoint());
     const QRegion inWindow = region.translated(offset);
     store->beginPaint(inWindow);
     QPaintDevice* const device = store->paintDevice();
@@ -234,6 +244,7 @@ void CanvasWidget::watchWindow()
     watchedWindow_ = handle;
     connect(handle, &QWindow::windowStateChanged, this, [this] { lookAgainWhetherSeen(); });
     visibility_ = std::make_unique<X11Visibility>(handle, [this] { lookAgainWhetherSeen(); });
+    x11Painter_ = X11WindowPainter::forWindow(handle);
 }
 
 bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
@@ -242,8 +253,13 @@ bool CanvasWidget::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Expose:
         // Seen here before the window repaints what it exposes, so a flag
         // woken here is painted at its caught-up frame, never the old one.
-        if (watched == watchedWindow_)
+        if (watched == watchedWindow_) {
             lookAgainWhetherSeen();
+            // What Qt shows of an exposure comes from its backing store:
+            // painted afresh first where changes have gone past it.
+            if (!backingStoreBehind_.isEmpty())
+                update(std::exchange(backingStoreBehind_, QRect()));
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:

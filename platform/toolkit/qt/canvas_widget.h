@@ -7,10 +7,12 @@
 #include "platform/canvas/sprite_canvas.h"
 #include "platform/toolkit/form.h"
 #include "platform/toolkit/qt/x11_visibility.h"
+#include "platform/toolkit/qt/x11_window_painter.h"
 
 #include <QPainter>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QRegion>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -87,6 +89,10 @@ private:
     bool painted_ = false;   // the first paint event has come
     QPointer<QWindow> watchedWindow_;
     std::unique_ptr<X11Visibility> visibility_;   // of the watched window
+    std::unique_ptr<X11WindowPainter> x11Painter_;   // of the watched window, on X11
+    // Where changes have gone to the window past its backing store (canvas
+    // pixels, bounds): painted afresh there before Qt shows it again.
+    QRect backingStoreBehind_;
 
     // The last press on the canvas, while it may still be the first of a
     // double-click: no press has gone anywhere else since.
