@@ -565,21 +565,6 @@ TEST_F(ToolkitTest, TickChangesReachTheWindowUnderWidgetsAboveTheCanvas)
     sendKey(canvasWidget, QEvent::KeyRelease, Qt::Key_F1, {}, nativeKey::f1, keysym::f1);
 }
 
-// The switch the game sets for Qt's X11 connection is gone again once the
-// application exists, so the programs it starts do not inherit it; one the
-// player set is left as it was.
-const std::optional<std::string> noShmAtStart = [] {
-    const char* value = std::getenv("QT_XCB_NO_MITSHM");
-    return value ? std::optional<std::string>(value) : std::nullopt;
-}();
-
-TEST_F(ToolkitTest, TheSharedMemorySwitchIsLeftAsTheProgramFoundIt)
-{
-    ASSERT_NE(QCoreApplication::instance(), nullptr);
-    const char* now = std::getenv("QT_XCB_NO_MITSHM");
-    EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, noShmAtStart);
-}
-
 // The X server's events for the game's window (1) and another (2), folded
 // in the order it sent them into whether the game's window is covered whole.
 TEST(X11Visibility, CoveredWholeIsWhatTheLastReportOrExposureSays)

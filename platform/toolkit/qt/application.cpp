@@ -119,21 +119,7 @@ void initialise(const Form& form)
             argv[2] = platform.data();
             argc = 3;
         }
-        // On X11 Qt hands each repaint over in shared memory and asks the
-        // server to report when it is done with it; that report wakes Qt's
-        // X thread and then the GUI thread, forty wakeups a second for the
-        // waving flag alone. The game's repaints are small enough to send
-        // through the connection itself, which needs no report. Qt reads
-        // the switch once, as it connects to the X server, and has no other
-        // way to set it; it is taken away again at once, so that programs
-        // the game or its libraries start (a browser, a help viewer) keep
-        // shared memory. A switch the player set stays as it is.
-        const bool ownNoShm = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-        if (ownNoShm)
-            qputenv("QT_XCB_NO_MITSHM", "1");
         s.ownApplication = new QApplication(argc, argv);
-        if (ownNoShm)
-            qunsetenv("QT_XCB_NO_MITSHM");
     }
     if (!application()) {
         std::fputs("The toolkit needs a QApplication, and another kind of application object exists.\n", stderr);
