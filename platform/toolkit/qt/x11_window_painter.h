@@ -3,10 +3,11 @@
 // Canvas pixels put straight into an X11 window: one PutImage request for
 // each changed area, sent on Qt's own connection in the same pass of the
 // event loop. Qt's backing store would put the area into a pixmap of its
-// own on the server and then copy it into the window: twice the requests,
-// and the more of Qt's own work on every flag frame and every motion.
-// Qt's backing store keeps what it last painted, so the window's owner has
-// it paint afresh before Qt shows that again (an exposure).
+// own on the server and then copy it into the window (or hand it over in
+// shared memory and wait to hear that the server is done with it), with
+// Qt's own work for it on every flag frame and every motion. The backing
+// store then keeps what Qt last painted, so the window's owner has it
+// painted afresh before Qt shows it again (an exposure).
 
 #include "platform/canvas/picture.h"
 #include "platform/canvas/sprite_canvas.h"
