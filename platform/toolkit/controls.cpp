@@ -126,4 +126,22 @@ std::string numberToText(double value)
     return std::string(text, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof text} - 1)));
 }
 
+bool mayLoadFirstWindow(const Form* form, Control window, bool loaded)
+{
+    if (!form) {
+        std::fputs("loadFirstWindow: the toolkit is not initialised.\n", stderr);
+        return false;
+    }
+    if (window != form->window.id) {
+        std::fprintf(stderr, "loadFirstWindow: there is no window with form number 0x%08x.\n",
+                     static_cast<unsigned>(window.formNumber));
+        return false;
+    }
+    if (loaded) {
+        std::fputs("loadFirstWindow: the window is already loaded.\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 } // namespace toolkit

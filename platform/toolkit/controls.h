@@ -18,4 +18,9 @@ const canvas::PreparedTemplate* findTemplate(Control id);
 // sound output.
 void connectEvents(canvas::SpriteCanvas& canvas, const CanvasEvents& handlers);
 
+// Whether loadFirstWindow may build the window: the toolkit initialised
+// with form (null: not), window its window, and none loaded yet. Says why
+// not on standard error.
+bool mayLoadFirstWindow(const Form* form, Control window, bool loaded);
+
 } // namespace toolkit

@@ -142,19 +142,8 @@ void registerShutdownHook(void (*hook)()) { state().shutdownHook = hook; }
 void loadFirstWindow(Control window)
 {
     ToolkitState& s = state();
-    if (!s.form || !application()) {
-        std::fputs("loadFirstWindow: the toolkit is not initialised.\n", stderr);
+    if (!mayLoadFirstWindow(s.form && application() ? &*s.form : nullptr, window, s.window != nullptr))
         return;
-    }
-    if (window != s.form->window.id) {
-        std::fprintf(stderr, "loadFirstWindow: there is no window with form number 0x%08x.\n",
-                     static_cast<unsigned>(window.formNumber));
-        return;
-    }
-    if (s.window) {
-        std::fputs("loadFirstWindow: the window is already loaded.\n", stderr);
-        return;
-    }
 
     // Built hidden, so no input reaches the canvas before the scene exists.
     auto* created = new GameWindow(*s.form);

@@ -161,19 +161,8 @@ void registerShutdownHook(void (*hook)()) { state().shutdownHook = hook; }
 void loadFirstWindow(Control window)
 {
     ToolkitState& s = state();
-    if (!s.form) {
-        std::fputs("loadFirstWindow: the toolkit is not initialised.\n", stderr);
+    if (!mayLoadFirstWindow(s.form ? &*s.form : nullptr, window, s.window != nullptr))
         return;
-    }
-    if (window != s.form->window.id) {
-        std::fprintf(stderr, "loadFirstWindow: there is no window with form number 0x%08x.\n",
-                     static_cast<unsigned>(window.formNumber));
-        return;
-    }
-    if (s.window) {
-        std::fputs("loadFirstWindow: the window is already loaded.\n", stderr);
-        return;
-    }
 
     s.window = std::make_unique<GameWindow>(*s.form);
     GameWindow* created = gameWindow();
